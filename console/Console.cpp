@@ -1,0 +1,241 @@
+#include "console/Console.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <streambuf>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <cerrno>
+#include <unistd.h>
+#endif
+
+namespace console {
+
+namespace {
+
+struct State {
+  std::istream* in = &std::cin;
+  std::ostream* out = &std::cout;
+  Encoding encoding = Encoding::Gbk;
+  bool terminal = false;
+  bool ended = false;
+  // The last byte printed; the output starts at the beginning of a line.
+  char last = '\n';
+  // Bytes in the terminal's encoding, not yet written.
+  std::string pending;
+};
+
+State& TheState() {
+  static State state;
+  return state;
+}
+
+#ifndef _WIN32
+// Hands every block straight to the file descriptor: the console does its own
+// buffering, so a flush is exactly one write.
+class FdOutBuf : public std::streambuf {
+ public:
+  explicit FdOutBuf(int fd) : fd_(fd) {}
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::streamsize done = 0;
+    while (done < n) {
+      const ssize_t written = ::write(fd_, s + done, static_cast<std::size_t>(n - done));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;
+      done += written;
+    }
+    return done;
+  }
+  int_type overflow(int_type ch) override {
+    if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+    const char c = traits_type::to_char_type(ch);
+    return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
+  }
+
+ private:
+  int fd_;
+};
+#endif
+
+bool StdoutIsTerminal() {
+#ifdef _WIN32
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+#else
+  return isatty(STDOUT_FILENO) == 1;
+#endif
+}
+
+void Append(std::string_view gbk) {
+  State& s = TheState();
+  if (s.ended || gbk.empty()) return;
+  if (s.encoding == Encoding::Gbk) s.pending += gbk;
+  else AppendUtf8(gbk, s.pending);
+  s.last = gbk.back();
+}
+
+void MarkEnded() {
+  State& s = TheState();
+  if (s.ended) return;
+  if (s.last != '\n') s.pending += '\n';
+  Flush();
+  s.ended = true;
+}
+
+// Reads through the next line end; false when the input ends first.
+bool SkipLine() {
+  std::istream& in = *TheState().in;
+  in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  if (in.eof()) {
+    MarkEnded();
+    return false;
+  }
+  return true;
+}
+
+// Every read flushes first; once the input has ended no read is tried again.
+bool BeginRead() {
+  Flush();
+  return !TheState().ended;
+}
+
+}  // namespace
+
+void AttachStandard() {
+#ifdef _WIN32
+  // The console runs in code page 936, so GBK goes out as it is.
+  static std::ostream& out = std::cout;
+  const Encoding encoding = Encoding::Gbk;
+#else
+  static FdOutBuf buffer(STDOUT_FILENO);
+  static std::ostream out(&buffer);
+  const Encoding encoding = EncodingFromLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                               std::getenv("LANG"));
+#endif
+  std::ios::sync_with_stdio(false);
+  std::cin.tie(nullptr);
+  Attach(std::cin, out, encoding, StdoutIsTerminal());
+}
+
+void Attach(std::istream& in, std::ostream& out, Encoding encoding, bool terminal) {
+  State& s = TheState();
+  s.in = &in;
+  s.out = &out;
+  s.encoding = encoding;
+  s.terminal = terminal;
+  s.ended = false;
+  s.last = '\n';
+  s.pending.clear();
+  s.pending.reserve(16384);
+}
+
+Encoding CurrentEncoding() { return TheState().encoding; }
+
+void Print(std::string_view gbk) { Append(gbk); }
+
+void PrintNumber(int value) {
+  char digits[12];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  Append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+void EndLine() {
+  State& s = TheState();
+  if (s.ended) return;
+  s.pending += '\n';
+  s.last = '\n';
+  if (s.terminal) Flush();
+}
+
+void Flush() {
+  State& s = TheState();
+  if (s.pending.empty()) return;
+  s.out->write(s.pending.data(), static_cast<std::streamsize>(s.pending.size()));
+  s.out->flush();
+  s.pending.clear();
+}
+
+bool ReadChar(char& c) {
+  if (!BeginRead()) return false;
+  if (*TheState().in >> c) return true;
+  MarkEnded();
+  return false;
+}
+
+bool ReadRawChar() {
+  if (!BeginRead()) return false;
+  if (TheState().in->get() != std::char_traits<char>::eof()) return true;
+  MarkEnded();
+  return false;
+}
+
+ReadStatus ReadRowCol(int& row, int& col) {
+  if (!BeginRead()) return ReadStatus::Ended;
+  std::istream& in = *TheState().in;
+  if (in >> row && in >> col) return ReadStatus::Ok;
+  if (in.eof()) {
+    MarkEnded();
+    return ReadStatus::Ended;
+  }
+  return ReadStatus::NotNumber;
+}
+
+void Recover() {
+  if (!BeginRead()) return;
+  TheState().in->clear();
+  SkipLine();
+}
+
+void DropRestOfLine() {
+  if (BeginRead()) SkipLine();
+}
+
+bool ReadWord(std::string& gbk) {
+  if (!BeginRead()) return false;
+  std::string typed;
+  if (!(*TheState().in >> typed)) {
+    MarkEnded();
+    return false;
+  }
+  gbk = ToGbk(typed, TheState().encoding);
+  return true;
+}
+
+void Pause() {
+  Print(PAUSE_TEXT);
+  ReadRawChar();
+  ReadRawChar();
+}
+
+void ClearScreen() {
+  State& s = TheState();
+  if (s.ended || !s.terminal) return;
+#ifdef _WIN32
+  if (s.out == &std::cout) {
+    Flush();
+    const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(console, &info)) return;
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    const COORD home = {0, 0};
+    DWORD written;
+    FillConsoleOutputCharacterA(console, ' ', cells, home, &written);
+    FillConsoleOutputAttribute(console, info.wAttributes, cells, home, &written);
+    SetConsoleCursorPosition(console, home);
+    return;
+  }
+#endif
+  s.pending += "\x1B[H\x1B[2J\x1B[3J";
+  Flush();
+}
+
+bool InputEnded() { return TheState().ended; }
+
+}  // namespace console

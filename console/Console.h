@@ -1,0 +1,64 @@
+#pragma once
+
+// The only place that knows the terminal. Every text given to it is GBK; it
+// converts on the way out and on the way in as the terminal's encoding needs.
+//
+// Once any read finds the input ended, the console ends the output with a line end
+// and stays silent: every later read fails at once and every later print is
+// dropped. Callers check InputEnded() and unwind through their normal returns.
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "console/Encoding.h"
+
+namespace console {
+
+constexpr std::string_view PAUSE_TEXT =
+    "\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8...";  // 按任意键继续...
+
+// Binds the console to the process's standard input and output, with the encoding
+// that the locale names.
+void AttachStandard();
+
+// Binds the console to other streams, so whole sessions can run in-process. A
+// terminal flushes every line; otherwise output waits for the next read.
+void Attach(std::istream& in, std::ostream& out, Encoding encoding, bool terminal);
+
+Encoding CurrentEncoding();
+
+void Print(std::string_view gbk);
+void PrintNumber(int value);
+// A newline; on a terminal it also flushes.
+void EndLine();
+// Writes out what is pending. Every read does this first.
+void Flush();
+
+// The first character that is not white space; false when the input has ended.
+bool ReadChar(char& c);
+// One character as it comes, white space included; false when the input has ended.
+bool ReadRawChar();
+
+enum class ReadStatus { Ok, NotNumber, Ended };
+// Two integers, on one line or on two. When the row is not a number, the column is
+// not read. After NotNumber the caller must Recover().
+ReadStatus ReadRowCol(int& row, int& col);
+// Clears the error of a failed read and discards the rest of its line.
+void Recover();
+// Discards everything up to and including the next line end.
+void DropRestOfLine();
+// One word, converted to GBK; false when the input has ended.
+bool ReadWord(std::string& gbk);
+
+// Prints "按任意键继续..." and waits for a line: two raw reads, the first of which
+// usually takes the line end of the previous answer.
+void Pause();
+
+// Empties the window and homes the cursor. When the output is not a terminal it
+// writes nothing, so that a captured transcript holds only the dialogue.
+void ClearScreen();
+
+bool InputEnded();
+
+}  // namespace console

@@ -1,0 +1,5 @@
+#include "board/ChessBoard.h"
+
+// Built in this order before main starts and destroyed in reverse; both live in
+// this one file so that the order is certain.
+ChessBoard theBoard;

@@ -1,0 +1,46 @@
+#include "game/Menu.h"
+
+#include "console/Console.h"
+#include "game/Texts.h"
+
+namespace {
+
+void PrintMenu() {
+  console::Print(MENU_PLAY);
+  console::EndLine();
+  console::Print(MENU_SCORES);
+  console::EndLine();
+  console::Print(MENU_QUIT);
+  console::EndLine();
+  console::EndLine();
+  console::Print(MENU_PROMPT);
+}
+
+}  // namespace
+
+int RunKivo() {
+  console::Print(BANNER);
+  console::EndLine();
+  console::EndLine();
+  PrintMenu();
+  char choice;
+  bool chosen = console::ReadChar(choice);
+  while (chosen && choice != '3') {
+    // Any other choice is ignored without a word.
+    console::EndLine();
+    console::Pause();
+    console::ClearScreen();
+    PrintMenu();
+    chosen = console::ReadChar(choice);
+  }
+  if (chosen) {
+    console::EndLine();
+    console::Print(FAREWELL);
+    console::EndLine();
+    // Keeps the window open until the user presses Enter.
+    console::ReadRawChar();
+    console::ReadRawChar();
+  }
+  console::Flush();
+  return 0;
+}

@@ -1,0 +1,7 @@
+#include "console/Console.h"
+#include "game/Menu.h"
+
+int main() {
+  console::AttachStandard();
+  return RunKivo();
+}

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cwchar>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "board/ChessBoard.h"
+#include "board/Glyphs.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+std::string Gbk(const char* readable) { return Utf8ToGbk(readable); }
+
+TEST(ChessBoard, FreshBoardHoldsTheStartingLayout) {
+  struct Case {
+    int row;
+    int col;
+    const char* glyph;
+    int id;
+  };
+  const Case cases[] = {
+      {1, 5, "將", 5},  {10, 5, "将", 28}, {5, 5, "　", -1}, {3, 8, "砲", 11},
+      {8, 2, "炮", 22}, {1, 1, "車", 1},   {1, 9, "車", 9},  {10, 9, "车", 32},
+      {4, 9, "卒", 16}, {7, 1, "兵", 17},  {1, 7, "相", 7},  {10, 3, "象", 26},
+  };
+  const ChessBoard board;
+  for (const Case& c : cases) {
+    EXPECT_EQ(board.GetCell(c.row, c.col), Gbk(c.glyph)) << c.row << "," << c.col;
+    EXPECT_EQ(board.GetId(c.row, c.col), c.id) << c.row << "," << c.col;
+  }
+}
+
+TEST(ChessBoard, FreshBoardCounts) {
+  const ChessBoard board;
+  int trad = 0;
+  int simp = 0;
+  int empty = 0;
+  std::set<int> ids;
+  for (int row = 1; row <= 10; ++row) {
+    for (int col = 1; col <= 9; ++col) {
+      const int id = board.GetId(row, col);
+      const std::string side = board.GetSide(row, col);
+      if (board.GetCell(row, col) == EMPTY) {
+        ++empty;
+        EXPECT_EQ(id, -1);
+        continue;
+      }
+      ids.insert(id);
+      if (side == SIDE_TRAD) {
+        ++trad;
+        EXPECT_TRUE(id >= 1 && id <= 16) << id;
+      } else {
+        ++simp;
+        EXPECT_EQ(side, SIDE_SIMP);
+        EXPECT_TRUE(id >= 17 && id <= 32) << id;
+      }
+    }
+  }
+  EXPECT_EQ(trad, 16);
+  EXPECT_EQ(simp, 16);
+  EXPECT_EQ(empty, 58);
+  EXPECT_EQ(ids.size(), 32u);
+}
+
+TEST(ChessBoard, SideIsToldByTheGlyphAlone) {
+  ChessBoard board;
+  EXPECT_EQ(board.GetSide(1, 1), SIDE_TRAD);
+  EXPECT_EQ(board.GetSide(10, 1), SIDE_SIMP);
+  EXPECT_EQ(board.GetSide(5, 5), NONECHESS);
+  EXPECT_EQ(board.GetSide(1, 3), SIDE_TRAD);   // 相
+  EXPECT_EQ(board.GetSide(10, 3), SIDE_SIMP);  // 象
+
+  board.SetCell(5, 5, Gbk("車"));
+  EXPECT_EQ(board.GetSide(5, 5), SIDE_TRAD);
+  EXPECT_EQ(board.GetId(5, 5), -1);
+  board.SetCell(4, 1, std::string(EMPTY));
+  EXPECT_EQ(board.GetSide(4, 1), NONECHESS);
+  EXPECT_EQ(board.GetId(4, 1), 12);
+  board.SetCell(6, 6, "??");
+  EXPECT_EQ(board.GetSide(6, 6), SIDE_SIMP);
+}
+
+TEST(ChessBoard, GetCellGivesACopy) {
+  const ChessBoard board;
+  std::string cell = board.GetCell(1, 1);
+  cell = "x";
+  EXPECT_EQ(board.GetCell(1, 1), Gbk("車"));
+}
+
+TEST(ChessBoard, ResetRestoresEverySquare) {
+  const ChessBoard fresh;
+  ChessBoard board;
+  board.SetCell(1, 5, std::string(EMPTY));
+  board.SetId(1, 5, -1);
+  board.SetCell(5, 5, Gbk("将"));
+  board.SetId(5, 5, 28);
+  board.SetId(9, 9, 7);
+  EXPECT_TRUE(board.Reset());
+  for (int row = 1; row <= 10; ++row) {
+    for (int col = 1; col <= 9; ++col) {
+      EXPECT_EQ(board.GetCell(row, col), fresh.GetCell(row, col)) << row << "," << col;
+      EXPECT_EQ(board.GetId(row, col), fresh.GetId(row, col)) << row << "," << col;
+    }
+  }
+}
+
+// The drawing of the starting layout, as a GBK console shows it.
+const char* const STARTING_DRAWING[29] = {
+    "┌─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┐",
+    "│□│⒈│⒉│⒊│⒋│⒌│⒍│⒎│⒏│⒐│□│",
+    "├─┼─┼─┼─┼─┼─┼─┼─┼─┼─┼─┤",
+    "│⒈│車│馬│相│仕│將│仕│相│馬│車│⒈│",
+    "├─┼─┼─┼─┼─┼─┼─┼─┼─┼─┼─┤",
+    "│⒉│　│　│　│　│　│　│　│　│　│⒉│",
+    "├─┼─┼─┼─┼─┼─┼─┼─┼─┼─┼─┤",
+    "│⒊│　│砲│　│　│　│　│　│砲│　│⒊│",
+    "├─┼─┼─┼─┼─┼─┼─┼─┼─┼─┼─┤",
+    "│⒋│卒│　│卒│　│卒│　│卒│　│卒│⒋│",
+    "├─┼─┼─┼─┼─┼─┼─┼─┼─┼─┼─┤",
+    "│⒌│　│　│　│　│　│　│　│　│　│⒌│",
+    "├─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┤",
+    "│　　　　　　　　　　　　　　　　　　　　　│",
+    "│　　　　　　　　　　　　　　　　　　　　　│",
+    "│　　　　　　　　　　　　　　　　　　　　　│",
+    "├─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┤",
+    "│⒍│　│　│　│　│　│　│　│　│　│⒍│",
+    "├─┼─┼─┼─┼─┼─┼─┼─┼─┼─┼─┤",
+    "│⒎│兵│　│兵│　│兵│　│兵│　│兵│⒎│",
+    "├─┼─┼─┼─┼─┼─┼─┼─┼─┼─┼─┤",
+    "│⒏│　│炮│　│　│　│　│　│炮│　│⒏│",
+    "├─┼─┼─┼─┼─┼─┼─┼─┼─┼─┼─┤",
+    "│⒐│　│　│　│　│　│　│　│　│　│⒐│",
+    "├─┼─┼─┼─┼─┼─┼─┼─┼─┼─┼─┤",
+    "│⒑│车│马│象│士│将│士│象│马│车│⒑│",
+    "├─┼─┼─┼─┼─┼─┼─┼─┼─┼─┼─┤",
+    "│□│⒈│⒉│⒊│⒋│⒌│⒍│⒎│⒏│⒐│□│",
+    "└─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┘",
+};
+
+std::string Drawn(const ChessBoard& board, console::Encoding encoding) {
+  ConsoleCapture capture("", encoding);
+  EXPECT_TRUE(board.Display());
+  return capture.Output();
+}
+
+TEST(Display, DrawsTheStartingLayoutByteForByteInGbk) {
+  std::string expected;
+  for (const char* line : STARTING_DRAWING) expected += Gbk("　　　　　　　") + Gbk(line) + "\n";
+  EXPECT_EQ(Drawn(ChessBoard(), console::Encoding::Gbk), expected);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+int DisplayWidth(const std::string& utf8) {
+  std::mbstate_t state{};
+  std::wstring wide(utf8.size(), L'\0');
+  const char* src = utf8.c_str();
+  const std::size_t n = std::mbsrtowcs(wide.data(), &src, wide.size(), &state);
+  if (n == static_cast<std::size_t>(-1)) return -1;
+  return wcswidth(wide.c_str(), n);
+}
+
+TEST(Display, KeepsItsShapeInUtf8) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  const std::vector<std::string> lines = Lines(Drawn(ChessBoard(), console::Encoding::Utf8));
+  std::setlocale(LC_CTYPE, "C");
+  ASSERT_EQ(lines.size(), 29u);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  for (const std::string& line : lines) EXPECT_EQ(DisplayWidth(line), 14 + 46) << line;
+  std::setlocale(LC_CTYPE, "C");
+  EXPECT_EQ(lines[0], "　　　　　　　┌───┬───┬───┬───┬───┬───┬───┬───┬───┬───┬───┐ ");
+  EXPECT_EQ(lines[3], "　　　　　　　│ ⒈ │ 車│ 馬│ 相│ 仕│ 將│ 仕│ 相│ 馬│ 車│ ⒈ │ ");
+}
+
+TEST(Display, ShowsWhatTheCellsHoldAndNotTheIds) {
+  ChessBoard board;
+  for (int row = 1; row <= 10; ++row)
+    for (int col = 1; col <= 9; ++col) board.SetCell(row, col, std::string(EMPTY));
+  board.SetCell(6, 3, Gbk("馬"));
+  const std::vector<std::string> lines = Lines(Drawn(board, console::Encoding::Gbk));
+  ASSERT_EQ(lines.size(), 29u);
+  EXPECT_EQ(GbkToUtf8(lines[3]), "　　　　　　　│⒈│　│　│　│　│　│　│　│　│　│⒈│");
+  EXPECT_EQ(GbkToUtf8(lines[17]), "　　　　　　　│⒍│　│　│馬│　│　│　│　│　│　│⒍│");
+  EXPECT_EQ(GbkToUtf8(lines[25]), "　　　　　　　│⒑│　│　│　│　│　│　│　│　│　│⒑│");
+}
+
+}  // namespace

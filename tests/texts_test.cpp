@@ -1,0 +1,83 @@
+// Every GBK text of the game, converted by the C library and compared with its
+// readable form, so that no wrong byte can hide behind an escape.
+
+#include <gtest/gtest.h>
+
+#include "board/Drawing.h"
+#include "board/Glyphs.h"
+#include "board/Layout.h"
+#include "console/Console.h"
+#include "game/Texts.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+struct Text {
+  const char* name;
+  std::string_view gbk;
+  const char* readable;
+};
+
+const Text TEXTS[] = {
+    {"SIDE_TRAD", SIDE_TRAD, "繁"},
+    {"SIDE_SIMP", SIDE_SIMP, "简"},
+    {"SIMP_SOLDIER", SIMP_SOLDIER, "兵"},
+    {"SIMP_CANNON", SIMP_CANNON, "炮"},
+    {"SIMP_CHARIOT", SIMP_CHARIOT, "车"},
+    {"SIMP_HORSE", SIMP_HORSE, "马"},
+    {"SIMP_ELEPHANT", SIMP_ELEPHANT, "象"},
+    {"SIMP_ADVISOR", SIMP_ADVISOR, "士"},
+    {"SIMP_GENERAL", SIMP_GENERAL, "将"},
+    {"TRAD_SOLDIER", TRAD_SOLDIER, "卒"},
+    {"TRAD_CANNON", TRAD_CANNON, "砲"},
+    {"TRAD_CHARIOT", TRAD_CHARIOT, "車"},
+    {"TRAD_HORSE", TRAD_HORSE, "馬"},
+    {"TRAD_ELEPHANT", TRAD_ELEPHANT, "相"},
+    {"TRAD_ADVISOR", TRAD_ADVISOR, "仕"},
+    {"TRAD_GENERAL", TRAD_GENERAL, "將"},
+    {"LABELS[0]", LABELS[0], "　"},
+    {"LABELS[1]", LABELS[1], "⒈"},
+    {"LABELS[2]", LABELS[2], "⒉"},
+    {"LABELS[3]", LABELS[3], "⒊"},
+    {"LABELS[4]", LABELS[4], "⒋"},
+    {"LABELS[5]", LABELS[5], "⒌"},
+    {"LABELS[6]", LABELS[6], "⒍"},
+    {"LABELS[7]", LABELS[7], "⒎"},
+    {"LABELS[8]", LABELS[8], "⒏"},
+    {"LABELS[9]", LABELS[9], "⒐"},
+    {"LABELS[10]", LABELS[10], "⒑"},
+    {"EMPTY", EMPTY, "　"},
+    {"NONECHESS", NONECHESS, "Nonechess"},
+    {"INDENT", INDENT, "　　　　　　　"},
+    {"FRAME_BAR", FRAME_BAR, "│"},
+    {"TOP_EDGE", TOP_EDGE, "┌─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┐"},
+    {"COLUMN_LABELS", COLUMN_LABELS, "│□│⒈│⒉│⒊│⒋│⒌│⒍│⒎│⒏│⒐│□│"},
+    {"ROW_RULE", ROW_RULE, "├─┼─┼─┼─┼─┼─┼─┼─┼─┼─┼─┤"},
+    {"RIVER_TOP", RIVER_TOP, "├─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┤"},
+    {"RIVER_LINE", RIVER_LINE, "│　　　　　　　　　　　　　　　　　　　　　│"},
+    {"RIVER_BOTTOM", RIVER_BOTTOM, "├─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┤"},
+    {"BOTTOM_EDGE", BOTTOM_EDGE, "└─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┘"},
+    {"PAUSE_TEXT", console::PAUSE_TEXT, "按任意键继续..."},
+    {"BANNER", BANNER, "                  Kivo  v1.0"},
+    {"MENU_PLAY", MENU_PLAY, "1.开始游戏"},
+    {"MENU_SCORES", MENU_SCORES, "2.排行榜"},
+    {"MENU_QUIT", MENU_QUIT, "3.退出"},
+    {"MENU_PROMPT", MENU_PROMPT, "您的选择："},
+    {"FAREWELL", FAREWELL, "游戏结束..."},
+    {"RUNNING_SCORE", RUNNING_SCORE, "您的当前分数为: "},
+};
+
+TEST(Texts, EveryConstantIsItsReadableText) {
+  for (const Text& text : TEXTS) EXPECT_EQ(GbkToUtf8(text.gbk), text.readable) << text.name;
+}
+
+TEST(Texts, GlyphTablesFollowTheKinds) {
+  const char* const trad[] = {"車", "馬", "相", "仕", "將", "砲", "卒"};
+  const char* const simp[] = {"车", "马", "象", "士", "将", "炮", "兵"};
+  for (int kind = 0; kind < 7; ++kind) {
+    EXPECT_EQ(GbkToUtf8(GlyphOf(static_cast<Kind>(kind), true)), trad[kind]);
+    EXPECT_EQ(GbkToUtf8(GlyphOf(static_cast<Kind>(kind), false)), simp[kind]);
+  }
+}
+
+}  // namespace
