@@ -20,6 +20,13 @@ void Chess::MoveTo(int row, int col) {
 
 bool Chess::CanReach(int row, int col) const { return reach[row][col]; }
 
+bool Chess::CanReachAny() const {
+  for (int r = 1; r <= 10; ++r)
+    for (int c = 1; c <= 9; ++c)
+      if (reach[r][c]) return true;
+  return false;
+}
+
 void Chess::ClearReach() {
   for (int r = 1; r <= 10; ++r)
     for (int c = 1; c <= 9; ++c) reach[r][c] = false;

@@ -24,6 +24,8 @@ class Chess {
   // -1 for either coordinate keeps the piece where it is; the map is recomputed anyway.
   void MoveTo(int row, int col);
   bool CanReach(int row, int col) const;
+  // Whether the map marks any square at all.
+  bool CanReachAny() const;
   // The kind's move rule: clears the map, then marks every square the rule allows.
   virtual bool ComputeMoves() = 0;
 

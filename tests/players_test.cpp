@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include "board/ChessBoard.h"
+#include "board/Layout.h"
+#include "players/Player.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+const std::string TRAD(SIDE_TRAD);
+const std::string SIMP(SIDE_SIMP);
+
+std::string Gbk(const char* readable) { return Utf8ToGbk(readable); }
+std::string Message(std::string_view text) { return std::string(INDENT) + std::string(text) + "\n"; }
+
+class Players : public ::testing::Test {
+ protected:
+  void SetUp() override { theBoard.Reset(); }
+
+  // The board's glyphs and ids on every square, to show that nothing changed.
+  static std::string Snapshot() {
+    std::string s;
+    for (int r = 1; r <= 10; ++r)
+      for (int c = 1; c <= 9; ++c) s += theBoard.GetCell(r, c) + std::to_string(theBoard.GetId(r, c)) + ",";
+    return s;
+  }
+
+  static bool IdOnBoard(int id) {
+    for (int r = 1; r <= 10; ++r)
+      for (int c = 1; c <= 9; ++c)
+        if (theBoard.GetId(r, c) == id) return true;
+    return false;
+  }
+
+  // A move typed for player: lift, then set down; both must be accepted.
+  static void Move(Player& player, int fromRow, int fromCol, int toRow, int toCol) {
+    ConsoleCapture quiet;
+    ASSERT_TRUE(player.GetChess(fromRow, fromCol)) << fromRow << "," << fromCol;
+    ASSERT_TRUE(player.SetChess(toRow, toCol)) << toRow << "," << toCol;
+  }
+};
+
+TEST_F(Players, RosterOfBothSides) {
+  struct Case {
+    int slot;
+    int ordinal;
+    int tradRow, tradCol, tradId;
+    int simpRow, simpCol, simpId;
+  };
+  const Case roster[] = {
+      {0, 0, 1, 1, 1, 10, 1, 24},  {1, 1, 1, 9, 9, 10, 9, 32},  {2, 0, 1, 2, 2, 10, 2, 25},
+      {3, 1, 1, 8, 8, 10, 8, 31},  {4, 0, 1, 3, 3, 10, 3, 26},  {5, 1, 1, 7, 7, 10, 7, 30},
+      {6, 0, 1, 4, 4, 10, 4, 27},  {7, 1, 1, 6, 6, 10, 6, 29},  {8, 0, 1, 5, 5, 10, 5, 28},
+      {9, 0, 3, 2, 10, 8, 2, 22},  {10, 1, 3, 8, 11, 8, 8, 23}, {11, 0, 4, 1, 12, 7, 1, 17},
+      {12, 1, 4, 3, 13, 7, 3, 18}, {13, 2, 4, 5, 14, 7, 5, 19}, {14, 3, 4, 7, 15, 7, 7, 20},
+      {15, 4, 4, 9, 16, 7, 9, 21},
+  };
+  Player trad(TRAD);
+  Player simp(SIMP);
+  for (const Case& c : roster) {
+    const Chess& t = trad.Piece(c.slot);
+    EXPECT_EQ(t.row, c.tradRow) << c.slot;
+    EXPECT_EQ(t.col, c.tradCol) << c.slot;
+    EXPECT_EQ(t.ordinal, c.ordinal) << c.slot;
+    EXPECT_EQ(t.side, TRAD);
+    EXPECT_EQ(theBoard.GetId(c.tradRow, c.tradCol), c.tradId) << c.slot;
+    EXPECT_EQ(trad.PieceOfId(c.tradId), &t) << c.slot;
+    const Chess& s = simp.Piece(c.slot);
+    EXPECT_EQ(s.row, c.simpRow) << c.slot;
+    EXPECT_EQ(s.col, c.simpCol) << c.slot;
+    EXPECT_EQ(s.ordinal, c.ordinal) << c.slot;
+    EXPECT_EQ(theBoard.GetId(c.simpRow, c.simpCol), c.simpId) << c.slot;
+    EXPECT_EQ(simp.PieceOfId(c.simpId), &s) << c.slot;
+  }
+  EXPECT_EQ(&trad.Piece(1), &trad.chariots[1]);
+  EXPECT_EQ(&trad.Piece(15), &trad.soldiers[4]);
+  EXPECT_EQ(&simp.Piece(8), &simp.general);
+  EXPECT_EQ(&simp.Piece(9), &simp.cannons[0]);
+  EXPECT_EQ(trad.heldId, -1);
+  EXPECT_EQ(simp.heldId, -1);
+}
+
+TEST_F(Players, NobodyHasWonOnTheStartingLayout) {
+  EXPECT_FALSE(Player(TRAD).HasWon());
+  EXPECT_FALSE(Player(SIMP).HasWon());
+}
+
+TEST_F(Players, WinningIsTheOpposingGeneralGoneFromTheBoard) {
+  struct Case {
+    const char* what;
+    int capturedRow, capturedCol;  // the captured general's square
+    const char* winnerGlyph;       // what now stands there
+    bool tradWins;
+  };
+  const Case cases[] = {
+      {"the bottom general taken in its palace", 10, 5, "車", true},
+      {"the top general taken in its palace", 1, 5, "炮", false},
+      {"the top general captures along the open column", 10, 5, "將", true},
+      {"the bottom general captures along the open column", 1, 5, "将", false},
+  };
+  for (const Case& c : cases) {
+    theBoard.Reset();
+    Player trad(TRAD);
+    Player simp(SIMP);
+    theBoard.SetCell(c.capturedRow, c.capturedCol, Gbk(c.winnerGlyph));
+    if (std::string(c.winnerGlyph) == "將") theBoard.SetCell(1, 5, std::string(EMPTY));
+    if (std::string(c.winnerGlyph) == "将") theBoard.SetCell(10, 5, std::string(EMPTY));
+    EXPECT_EQ(trad.HasWon(), c.tradWins) << c.what;
+    EXPECT_EQ(simp.HasWon(), !c.tradWins) << c.what;
+  }
+}
+
+TEST_F(Players, APlayerOfNeitherSidePlacesNothingAndHasWon) {
+  const Player odd("x");
+  EXPECT_TRUE(odd.HasWon());
+}
+
+TEST_F(Players, RefusedPickUpsChangeNothing) {
+  struct Case {
+    const char* what;
+    int row;
+    int col;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"row 0", 0, 5, GET_OUTSIDE},         {"row 11", 11, 5, GET_OUTSIDE},
+      {"column 0", 5, 0, GET_OUTSIDE},      {"column 10", 5, 10, GET_OUTSIDE},
+      {"an empty square", 5, 5, GET_OUTSIDE}, {"an opposing piece", 1, 1, GET_NOT_OWN},
+      {"an opposing soldier", 4, 9, GET_NOT_OWN},
+  };
+  Player simp(SIMP);
+  simp.heldGlyph = "g";
+  const std::string before = Snapshot();
+  for (const Case& c : cases) {
+    ConsoleCapture capture;
+    EXPECT_FALSE(simp.GetChess(c.row, c.col)) << c.what;
+    EXPECT_EQ(capture.Output(), Message(c.message)) << c.what;
+    EXPECT_EQ(simp.heldId, -1) << c.what;
+    EXPECT_EQ(simp.heldGlyph, "g") << c.what;
+    EXPECT_EQ(Snapshot(), before) << c.what;
+  }
+}
+
+TEST_F(Players, APieceThatCanGoNowhereIsNotLifted) {
+  // The bottom general, boxed in by its advisors and its own soldier.
+  theBoard.SetCell(7, 5, std::string(EMPTY));
+  theBoard.SetId(7, 5, NO_PIECE);
+  theBoard.SetCell(9, 5, Gbk("兵"));
+  theBoard.SetId(9, 5, 19);
+  Player simp(SIMP);
+  const std::string before = Snapshot();
+  ConsoleCapture capture;
+  EXPECT_FALSE(simp.GetChess(10, 5));
+  EXPECT_EQ(capture.Output(), Message(GET_CANNOT_MOVE));
+  EXPECT_EQ(simp.heldId, -1);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(simp.GetChess(10, 1)) << "a piece that can move is lifted as usual";
+}
+
+TEST_F(Players, PickingUpLiftsThePieceOffTheBoard) {
+  Player trad(TRAD);
+  Player simp(SIMP);
+  ConsoleCapture capture;
+  ASSERT_TRUE(simp.GetChess(10, 1));
+  EXPECT_EQ(simp.heldId, 24);
+  EXPECT_EQ(simp.heldGlyph, Gbk("车"));
+  EXPECT_EQ(theBoard.GetCell(10, 1), EMPTY);
+  EXPECT_EQ(theBoard.GetId(10, 1), -1);
+  EXPECT_EQ(simp.chariots[0].row, 10);
+  EXPECT_EQ(simp.chariots[0].col, 1);
+  ASSERT_TRUE(trad.GetChess(3, 8));
+  EXPECT_EQ(trad.heldId, 11);
+  EXPECT_EQ(capture.Output(), "");
+}
+
+TEST_F(Players, SettingDownMovesGlyphIdAndPiece) {
+  Player simp(SIMP);
+  ConsoleCapture capture;
+  ASSERT_TRUE(simp.GetChess(10, 1));
+  ASSERT_TRUE(simp.SetChess(9, 1));
+  EXPECT_EQ(theBoard.GetCell(9, 1), Gbk("车"));
+  EXPECT_EQ(theBoard.GetId(9, 1), 24);
+  EXPECT_EQ(theBoard.GetCell(10, 1), EMPTY);
+  EXPECT_EQ(theBoard.GetId(10, 1), -1);
+  EXPECT_EQ(simp.chariots[0].row, 9);
+  EXPECT_EQ(simp.chariots[0].col, 1);
+  EXPECT_EQ(simp.heldId, 24);
+  EXPECT_TRUE(simp.chariots[0].CanReach(9, 9)) << "the moved piece recomputes its map";
+  EXPECT_EQ(capture.Output(), "");
+}
+
+TEST_F(Players, RefusedTargetsKeepThePieceInHand) {
+  struct Case {
+    int row;
+    int col;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {11, 1, SET_OUTSIDE}, {0, 1, SET_OUTSIDE}, {9, 10, SET_OUTSIDE},
+      {5, 5, SET_UNREACHABLE}, {10, 2, SET_UNREACHABLE}, {7, 1, SET_UNREACHABLE},
+  };
+  Player simp(SIMP);
+  {
+    ConsoleCapture quiet;
+    ASSERT_TRUE(simp.GetChess(10, 1));
+  }
+  const std::string before = Snapshot();
+  for (const Case& c : cases) {
+    ConsoleCapture capture;
+    EXPECT_FALSE(simp.SetChess(c.row, c.col)) << c.row << "," << c.col;
+    EXPECT_EQ(capture.Output(), Message(c.message)) << c.row << "," << c.col;
+    EXPECT_EQ(simp.heldId, 24);
+    EXPECT_EQ(simp.chariots[0].row, 10);
+    EXPECT_EQ(simp.chariots[0].col, 1);
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+TEST_F(Players, SettingDownWithNothingInHandDoesNothing) {
+  Player simp(SIMP);
+  const std::string before = Snapshot();
+  ConsoleCapture capture;
+  EXPECT_TRUE(simp.SetChess(5, 5));
+  EXPECT_EQ(simp.heldId, -1);
+  EXPECT_EQ(simp.heldGlyph, EMPTY);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(capture.Output(), "");
+}
+
+TEST_F(Players, ACaptureOverwritesTheTargetAndLeavesTheVictimWhereItWas) {
+  Player trad(TRAD);
+  Player simp(SIMP);
+  // The bottom cannon jumps its screen on (3, 2) and takes the horse on (1, 2), id 2.
+  Move(simp, 8, 2, 1, 2);
+  EXPECT_EQ(theBoard.GetCell(1, 2), Gbk("炮"));
+  EXPECT_EQ(theBoard.GetId(1, 2), 22);
+  EXPECT_FALSE(IdOnBoard(2));
+  EXPECT_EQ(trad.horses[0].row, 1);
+  EXPECT_EQ(trad.horses[0].col, 2);
+  trad.Refresh();
+  EXPECT_EQ(trad.horses[0].row, 1) << "refreshing keeps a captured piece's square";
+}
+
+TEST_F(Players, CapturingAGeneralWinsForExactlyOneSide) {
+  Player trad(TRAD);
+  Player simp(SIMP);
+  // Clear column 5 between the generals, then let the bottom general take the top one.
+  Move(simp, 7, 5, 6, 5);
+  Move(trad, 4, 5, 5, 5);
+  Move(simp, 6, 5, 5, 5);  // takes the soldier
+  trad.Refresh();
+  Move(trad, 1, 1, 2, 1);
+  simp.Refresh();
+  Move(simp, 5, 5, 5, 4);
+  trad.Refresh();
+  Move(trad, 2, 1, 3, 1);
+  simp.Refresh();
+  EXPECT_FALSE(simp.HasWon());
+  Move(simp, 10, 5, 1, 5);
+  EXPECT_TRUE(simp.HasWon());
+  EXPECT_FALSE(trad.HasWon());
+  EXPECT_EQ(simp.general.row, 1);
+}
+
+TEST_F(Players, RefreshMovesNothing) {
+  Player trad(TRAD);
+  const std::string before = Snapshot();
+  trad.Refresh();
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(trad.general.row, 1);
+  EXPECT_EQ(trad.general.col, 5);
+  EXPECT_EQ(trad.soldiers[4].row, 4);
+  EXPECT_EQ(trad.soldiers[4].col, 9);
+}
+
+}  // namespace
