@@ -2,6 +2,7 @@
 
 #include "console/Console.h"
 #include "game/Texts.h"
+#include "scores/ScoreTable.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ int RunKivo() {
   bool chosen = console::ReadChar(choice);
   while (chosen && choice != '3') {
     // Any other choice is ignored without a word.
+    if (choice == '2') theScores.Show();
     console::EndLine();
     console::Pause();
     console::ClearScreen();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/Process.h"
 #include "tests/TestSupport.h"
 
@@ -55,6 +57,17 @@ TEST_F(Kivo, TheRestOfAChoiceLineFeedsThePause) {
   // without waiting for another Enter.
   const RunResult run = Run("45\n3\n\n");
   EXPECT_EQ(run.output, FIRST_SCREEN + "\n" + PAUSE + MENU + FAREWELL);
+}
+
+TEST_F(Kivo, ShowsThatThereIsNoLeaderboardYet) {
+  const std::string noBoard =
+      "---------------------------\n当前排行: \n---------------------------\n"
+      "当前没有排行\n---------------------------\n";
+  for (const char* choice : {"2", "  2", "\n2"}) {
+    const RunResult run = Run(std::string(choice) + "\n\n3\n\n");
+    EXPECT_EQ(run.output, FIRST_SCREEN + noBoard + "\n" + PAUSE + MENU + FAREWELL) << choice;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("Score.txt")));
 }
 
 TEST_F(Kivo, EndOfInputEndsTheProgramAtOnce) {

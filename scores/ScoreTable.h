@@ -1,0 +1,44 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+constexpr int ENTRIES = 5;
+
+// The leaderboard of five names, best first, kept in "Score.txt" in the current
+// folder, and the running score of this run, which reaches the file only as an
+// entry made by Record.
+class ScoreTable {
+ public:
+  std::string names[ENTRIES];  // GBK
+  int scores[ENTRIES];
+  int current;
+
+  ScoreTable();
+
+  // Reads the file into the table and lists it; false when there is no file.
+  bool Show();
+  // Enters the running score if it beats fifth place, then rewrites the file
+  // whole. False when the file could not be written (the old one stays as it was)
+  // or the input ended before a name was given (nothing is written).
+  bool Record();
+};
+
+extern ScoreTable theScores;
+
+// Reads the five entries of a leaderboard file. An entry that cannot be read whole,
+// name and score, and every entry after it, become NoName with 0, so that a damaged
+// file never writes itself back worse.
+void ReadEntries(std::istream& in, std::string (&names)[ENTRIES], int (&scores)[ENTRIES]);
+
+constexpr std::string_view SCORE_FILE = "Score.txt";
+constexpr std::string_view DEFAULT_NAME = "NoName";
+constexpr std::string_view SEPARATOR = "---------------------------";
+constexpr std::string_view RANKING_HEADER = "\xB5\xB1\xC7\xB0\xC5\xC5\xD0\xD0: ";  // 当前排行: 
+constexpr std::string_view NO_RANKING =
+    "\xB5\xB1\xC7\xB0\xC3\xBB\xD3\xD0\xC5\xC5\xD0\xD0";  // 当前没有排行
+constexpr std::string_view NEW_RECORD =  // 新记录！大侠的名字：
+    "\xD0\xC2\xBC\xC7\xC2\xBC\xA3\xA1\xB4\xF3\xCF\xC0\xB5\xC4\xC3\xFB\xD7\xD6\xA3\xBA";
+constexpr std::string_view SAVE_FAILED =
+    "\xC5\xC5\xD0\xD0\xB0\xF1\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC...";  // 排行榜保存失败...
