@@ -1,6 +1,8 @@
 #include "game/Menu.h"
 
+#include "board/Glyphs.h"
 #include "console/Console.h"
+#include "game/PlayGame.h"
 #include "game/Texts.h"
 #include "scores/ScoreTable.h"
 
@@ -17,6 +19,24 @@ void PrintMenu() {
   console::Print(MENU_PROMPT);
 }
 
+// Games until the user declines another, then the leaderboard as the file holds
+// it, and the running score offered for entry.
+void PlaySeries() {
+  while (PlayGame()) {
+    console::Print(INDENT);
+    console::Print(RUNNING_SCORE);
+    console::PrintNumber(theScores.current);
+    console::EndLine();
+    console::EndLine();
+  }
+  console::Pause();
+  console::ClearScreen();
+  // Input that ended before this point leaves the file as it was.
+  if (console::InputEnded()) return;
+  theScores.Show();
+  theScores.Record();
+}
+
 }  // namespace
 
 int RunKivo() {
@@ -28,7 +48,8 @@ int RunKivo() {
   bool chosen = console::ReadChar(choice);
   while (chosen && choice != '3') {
     // Any other choice is ignored without a word.
-    if (choice == '2') theScores.Show();
+    if (choice == '1') PlaySeries();
+    else if (choice == '2') theScores.Show();
     console::EndLine();
     console::Pause();
     console::ClearScreen();

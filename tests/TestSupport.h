@@ -50,3 +50,30 @@ inline std::string Iconv(std::string_view text, const char* to, const char* from
 
 inline std::string GbkToUtf8(std::string_view gbk) { return Iconv(gbk, "UTF-8", "GBK"); }
 inline std::string Utf8ToGbk(std::string_view utf8) { return Iconv(utf8, "GBK", "UTF-8"); }
+
+// What a GBK console receives for a transcript recorded in a UTF-8 terminal: the
+// padding after each narrow character goes, and the rest is converted. The narrow
+// characters are listed by hand, apart from the console's own width test.
+inline std::string GbkConsoleForm(std::string_view utf8) {
+  static const std::string_view NARROW[] = {
+      "─", "┌", "┬", "├", "┼", "└", "┴", "┐", "┤", "┘", "│", "□",
+      "⒈", "⒉", "⒊", "⒋", "⒌", "⒍", "⒎", "⒏", "⒐", "⒑",
+  };
+  std::string unpadded;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    bool narrow = false;
+    for (std::string_view c : NARROW) {
+      if (utf8.substr(i, c.size()) == c) {
+        unpadded += c;
+        i += c.size();
+        // Skip the padding: a blank, or a line that goes on to the right.
+        i += utf8.substr(i, 3) == "─" ? 3 : 1;
+        narrow = true;
+        break;
+      }
+    }
+    if (!narrow) unpadded += utf8[i++];
+  }
+  return Utf8ToGbk(unpadded);
+}

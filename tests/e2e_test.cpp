@@ -70,6 +70,80 @@ TEST_F(Kivo, ShowsThatThereIsNoLeaderboardYet) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("Score.txt")));
 }
 
+std::string Transcript(const std::string& name) {
+  return ReadFile(std::string(KIVO_TESTS_DIR) + "/transcripts/" + name);
+}
+
+std::string ScoreLines(const std::string& first) {
+  return first + "\nNoName 0\nNoName 0\nNoName 0\nNoName 0\n";
+}
+
+// Two series with both results, every kind of refusal, the answers " Y", "yes" and
+// "n", a record under a Chinese name typed in UTF-8, the leaderboard, and the farewell.
+TEST_F(Kivo, AWholeSessionMatchesItsTranscript) {
+  const RunResult run = Run(Transcript("session.in"));
+  EXPECT_EQ(run.output, Transcript("session.out"));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadFile(dir_.File("Score.txt")), Utf8ToGbk(ScoreLines("张三 5")));
+}
+
+TEST_F(Kivo, AGameOnAGbkConsole) {
+  const RunResult run = Run(Transcript("quick.in"), {"LANG=zh_CN.GBK"});
+  EXPECT_EQ(run.output, GbkConsoleForm(Transcript("quick.out")));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadFile(dir_.File("Score.txt")), ScoreLines("Li 5"));
+}
+
+TEST_F(Kivo, TheSameGameInUtf8) {
+  const RunResult run = Run(Transcript("quick.in"));
+  EXPECT_EQ(run.output, Transcript("quick.out"));
+}
+
+TEST_F(Kivo, TheRestOfAChoiceLineFeedsTheStartWait) {
+  // "12": the 2 and the line end are the two reads after the start text, so the
+  // board comes at once.
+  const std::string session = Transcript("session.out");
+  const std::string prompt = "Your getting chess(行/列): ";
+  const RunResult run = Run("12\n");
+  EXPECT_EQ(run.output, session.substr(0, session.find(prompt) + prompt.size()) + "\n");
+}
+
+// Cut after any line, the session must stop at once, having printed what the whole
+// session printed up to there, ended with a line end, and must not touch Score.txt
+// unless the cut comes after the name.
+TEST_F(Kivo, ASessionCutAfterAnyLineEndsAtOnce) {
+  const std::string input = Transcript("session.in");
+  const std::string whole = Transcript("session.out");
+  const std::size_t nameLine = input.find("张三");
+  std::size_t previousLength = 0;
+  int cuts = 0;
+  for (std::size_t end = input.find('\n'); end != std::string::npos;
+       end = input.find('\n', end + 1)) {
+    ScratchDir dir;
+    RunOptions options;
+    options.binary = KIVO_BINARY;
+    options.workDir = dir.Path();
+    options.env = {"LC_ALL=C.UTF-8"};
+    options.timeoutSeconds = 2;
+    const RunResult run = RunProgram(options, input.substr(0, end + 1));
+    const std::string& out = run.output;
+    ASSERT_FALSE(run.timedOut) << "cut after byte " << end;
+    ASSERT_EQ(run.exitCode, 0) << "cut after byte " << end;
+    ASSERT_FALSE(out.empty());
+    ASSERT_EQ(out.back(), '\n') << "cut after byte " << end;
+    const bool exact = whole.compare(0, out.size(), out) == 0;
+    const bool endedMidLine = whole.compare(0, out.size() - 1, out, 0, out.size() - 1) == 0;
+    ASSERT_TRUE(exact || endedMidLine) << "cut after byte " << end;
+    ASSERT_GE(out.size(), previousLength);
+    previousLength = out.size();
+    if (end < nameLine) {
+      ASSERT_FALSE(std::filesystem::exists(dir.File("Score.txt"))) << "cut after byte " << end;
+    }
+    ++cuts;
+  }
+  EXPECT_GT(cuts, 80) << "the script should be long";
+}
+
 TEST_F(Kivo, EndOfInputEndsTheProgramAtOnce) {
   struct Case {
     const char* input;

@@ -1,0 +1,101 @@
+#include "game/PlayGame.h"
+
+#include "board/ChessBoard.h"
+#include "console/Console.h"
+#include "game/Texts.h"
+#include "players/Player.h"
+#include "scores/ScoreTable.h"
+
+namespace {
+
+void PrintIndented(std::string_view text) {
+  console::Print(INDENT);
+  console::Print(text);
+}
+
+void EndLines(int count) {
+  for (int i = 0; i < count; ++i) console::EndLine();
+}
+
+using Operation = bool (Player::*)(int row, int col);
+
+// Asks for a square until the operation accepts one; a refusal has printed its own
+// message. False when the input ended.
+bool RunPhase(Player& player, Operation operation, std::string_view longPrompt,
+              std::string_view shortPrompt, std::string_view notNumber) {
+  PrintIndented(longPrompt);
+  bool refused = false;
+  for (;;) {
+    int row = 0;
+    int col = 0;
+    const console::ReadStatus status = console::ReadRowCol(row, col);
+    if (status == console::ReadStatus::Ended) return false;
+    if (status == console::ReadStatus::NotNumber) {
+      console::Recover();
+      PrintIndented(notNumber);
+      EndLines(2);
+      PrintIndented(refused ? shortPrompt : longPrompt);
+      continue;
+    }
+    if ((player.*operation)(row, col)) return true;
+    refused = true;
+    console::EndLine();
+    PrintIndented(longPrompt);
+  }
+}
+
+// False when the input ended.
+bool HalfMove(Player& player, const SideTexts& texts) {
+  console::ClearScreen();
+  EndLines(6);
+  theBoard.Display();
+  if (!RunPhase(player, &Player::GetChess, texts.getLong, texts.getShort, texts.notNumber))
+    return false;
+  console::EndLine();
+  console::DropRestOfLine();
+  if (!RunPhase(player, &Player::SetChess, texts.setLong, texts.setShort, texts.notNumber))
+    return false;
+  console::DropRestOfLine();
+  return !console::InputEnded();
+}
+
+}  // namespace
+
+bool PlayGame() {
+  // The pieces compute their first maps from the board, so it is reset first.
+  theBoard.Reset();
+  Player ai{std::string(SIDE_TRAD)};
+  Player your{std::string(SIDE_SIMP)};
+
+  console::ClearScreen();
+  EndLines(7);
+  PrintIndented(RUNNING_SCORE);
+  console::PrintNumber(theScores.current);
+  EndLines(2);
+  PrintIndented(START_TEXT);
+  console::ReadRawChar();
+  console::ReadRawChar();
+
+  while (!console::InputEnded() && !ai.HasWon() && !your.HasWon()) {
+    if (!HalfMove(your, YOUR_TEXTS)) return false;
+    ai.Refresh();
+    if (your.HasWon()) break;
+    if (!HalfMove(ai, AI_TEXTS)) return false;
+    your.Refresh();
+  }
+  if (console::InputEnded()) return false;
+
+  if (your.HasWon()) {
+    PrintIndented(YOUR_WIN);
+    console::EndLine();
+    theScores.current += 5;
+  } else if (ai.HasWon()) {
+    PrintIndented(AI_WIN);
+    console::EndLine();
+    theScores.current -= 5;
+  }
+  console::EndLine();
+  PrintIndented(CONTINUE_QUESTION);
+  char answer;
+  return console::ReadChar(answer) && (answer == 'y' || answer == 'Y');
+}
