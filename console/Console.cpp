@@ -199,8 +199,10 @@ void DropRestOfLine() {
 
 bool ReadWord(std::string& gbk) {
   if (!BeginRead()) return false;
+  std::istream& in = *TheState().in;
   std::string typed;
-  if (!(*TheState().in >> typed)) {
+  // A word cut off by the end of the input is not taken: the user never finished it.
+  if (!(in >> typed) || in.eof()) {
     MarkEnded();
     return false;
   }

@@ -48,7 +48,8 @@ ReadStatus ReadRowCol(int& row, int& col);
 void Recover();
 // Discards everything up to and including the next line end.
 void DropRestOfLine();
-// One word, converted to GBK; false when the input has ended.
+// One word, converted to GBK; false when the input ends before a blank or a line
+// end closes the word.
 bool ReadWord(std::string& gbk);
 
 // Prints "按任意键继续..." and waits for a line: two raw reads, the first of which

@@ -13,7 +13,10 @@
 #include <sstream>
 #include <stdexcept>
 
-RunResult RunProgram(const RunOptions& options, const std::string& input) {
+namespace {
+
+// Starts the program with pipes on its standard input and output.
+pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd) {
   int toChild[2];
   int fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe");
@@ -37,14 +40,25 @@ RunResult RunProgram(const RunOptions& options, const std::string& input) {
   }
   close(toChild[0]);
   close(fromChild[1]);
-  fcntl(toChild[1], F_SETFL, O_NONBLOCK);
   signal(SIGPIPE, SIG_IGN);
+  stdinFd = toChild[1];
+  stdoutFd = fromChild[0];
+  return pid;
+}
+
+}  // namespace
+
+RunResult RunProgram(const RunOptions& options, const std::string& input) {
+  int childIn;
+  int childOut;
+  const pid_t pid = Spawn(options, childIn, childOut);
+  fcntl(childIn, F_SETFL, O_NONBLOCK);
 
   RunResult result;
   std::size_t sent = 0;
   bool inputOpen = true;
   if (input.empty()) {
-    close(toChild[1]);
+    close(childIn);
     inputOpen = false;
   }
   const auto deadline = std::chrono::steady_clock::now() +
@@ -57,29 +71,75 @@ RunResult RunProgram(const RunOptions& options, const std::string& input) {
       kill(pid, SIGKILL);
       break;
     }
-    pollfd fds[2] = {{fromChild[0], POLLIN, 0}, {inputOpen ? toChild[1] : -1, POLLOUT, 0}};
+    pollfd fds[2] = {{childOut, POLLIN, 0}, {inputOpen ? childIn : -1, POLLOUT, 0}};
     if (poll(fds, 2, static_cast<int>(left.count())) < 0) continue;
     if (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) {
-      const ssize_t n = write(toChild[1], input.data() + sent, input.size() - sent);
+      const ssize_t n = write(childIn, input.data() + sent, input.size() - sent);
       if (n > 0) sent += static_cast<std::size_t>(n);
       if (n < 0 || sent == input.size()) {
-        close(toChild[1]);
+        close(childIn);
         inputOpen = false;
       }
     }
     if (fds[0].revents & (POLLIN | POLLHUP)) {
       char buffer[65536];
-      const ssize_t n = read(fromChild[0], buffer, sizeof buffer);
+      const ssize_t n = read(childOut, buffer, sizeof buffer);
       if (n <= 0) break;
       result.output.append(buffer, static_cast<std::size_t>(n));
     }
   }
-  if (inputOpen) close(toChild[1]);
-  close(fromChild[0]);
+  if (inputOpen) close(childIn);
+  close(childOut);
   int status = 0;
   waitpid(pid, &status, 0);
   if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;
+}
+
+Child::Child(const RunOptions& options) : pid_(Spawn(options, in_, out_)) {}
+
+Child::~Child() {
+  if (in_ >= 0) close(in_);
+  close(out_);
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+void Child::Write(const std::string& text) {
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    const ssize_t n = write(in_, text.data() + sent, text.size() - sent);
+    if (n <= 0) return;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+bool Child::ReadUntil(const std::string& needle, double timeoutSeconds) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  while (output_.find(needle) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fd = {out_, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[65536];
+    const ssize_t n = read(out_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void Child::Kill() { kill(pid_, SIGKILL); }
+
+int Child::Wait() {
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 ScratchDir::ScratchDir() {

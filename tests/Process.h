@@ -20,6 +20,28 @@ struct RunOptions {
 
 RunResult RunProgram(const RunOptions& options, const std::string& input);
 
+// A running program that a test talks to step by step.
+class Child {
+ public:
+  explicit Child(const RunOptions& options);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  void Write(const std::string& text);
+  // Reads the output until it holds needle; false after timeoutSeconds.
+  bool ReadUntil(const std::string& needle, double timeoutSeconds);
+  void Kill();
+  // Waits for the program to end; its exit code, or -1 when it was killed.
+  int Wait();
+
+ private:
+  int pid_;
+  int in_;
+  int out_;
+  std::string output_;
+};
+
 // A fresh empty folder below the system's temporary folder, removed with the object.
 class ScratchDir {
  public:

@@ -196,6 +196,14 @@ TEST(ConsoleInput, CharactersWordsAndLines) {
   EXPECT_TRUE(console::InputEnded());
 }
 
+TEST(ConsoleInput, AWordCutOffByTheEndOfInputIsNotTaken) {
+  ConsoleCapture capture("  Li");
+  std::string word = "before";
+  EXPECT_FALSE(console::ReadWord(word));
+  EXPECT_EQ(word, "before");
+  EXPECT_TRUE(console::InputEnded());
+}
+
 TEST(ConsoleInput, AWordIsStoredInGbk) {
   ConsoleCapture capture("张三 x\n", Encoding::Utf8);
   std::string word;

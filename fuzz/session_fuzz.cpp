@@ -1,0 +1,60 @@
+// A whole run of the program, in-process, on arbitrary input: menu, games, names and
+// the end of input, in a scratch folder that starts with an arbitrary or missing
+// Score.txt.
+//
+// Input layout: one flag byte (bit 0: a Score.txt exists, bit 1: the terminal is
+// UTF-8), then the file's bytes up to the first NUL, then what the user types.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "board/ChessBoard.h"
+#include "console/Console.h"
+#include "game/Menu.h"
+#include "scores/ScoreTable.h"
+
+namespace {
+
+class NullBuffer : public std::streambuf {
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  int_type overflow(int_type ch) override { return traits_type::not_eof(ch); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char folder[] = "/tmp/kivo-fuzz-XXXXXX";
+  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t flags = data[0];
+  std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::size_t nul = rest.find('\0');
+  const std::string_view file = rest.substr(0, nul);
+  const std::string_view typed = nul == std::string_view::npos ? "" : rest.substr(nul + 1);
+
+  std::remove("Score.txt");
+  if (flags & 1) std::ofstream("Score.txt", std::ios::binary) << file;
+
+  // A fresh run: the globals as they stand before main.
+  theBoard.Reset();
+  theScores = ScoreTable();
+  std::istringstream in{std::string(typed)};
+  NullBuffer null;
+  std::ostream out(&null);
+  console::Attach(in, out, (flags & 2) ? console::Encoding::Utf8 : console::Encoding::Gbk, false);
+  if (RunKivo() != 0) std::abort();
+  return 0;
+}

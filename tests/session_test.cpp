@@ -1,0 +1,65 @@
+// Whole runs of the program in-process, as the fuzzer runs them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "board/ChessBoard.h"
+#include "game/Menu.h"
+#include "scores/ScoreTable.h"
+#include "tests/Process.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+std::string Transcript(const std::string& name) {
+  return ReadFile(std::string(KIVO_TESTS_DIR) + "/transcripts/" + name);
+}
+
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.Path());
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+  // One run of the program, from the globals as they stand before main.
+  static std::string Run(const std::string& input) {
+    std::filesystem::remove("Score.txt");
+    theBoard.Reset();
+    theScores = ScoreTable();
+    ConsoleCapture capture(input, console::Encoding::Utf8);
+    EXPECT_EQ(RunKivo(), 0);
+    return capture.Output();
+  }
+
+  ScratchDir dir_;
+  std::filesystem::path previous_;
+};
+
+TEST_F(Session, InProcessItPrintsWhatTheProgramPrints) {
+  EXPECT_EQ(Run(Transcript("session.in")), Transcript("session.out"));
+}
+
+// Wherever the input stops, even inside a number or a name, the run ends with what
+// the whole session printed up to there and one line end, and Score.txt is written
+// only once a name has been given in full.
+TEST_F(Session, ACutAtEveryByteEndsCleanly) {
+  const std::string input = Transcript("session.in");
+  const std::string whole = Transcript("session.out");
+  const std::size_t nameEnd = input.find("张三") + std::string("张三").size();
+  for (std::size_t cut = 0; cut < input.size(); ++cut) {
+    const std::string out = Run(input.substr(0, cut));
+    ASSERT_FALSE(out.empty());
+    ASSERT_EQ(out.back(), '\n') << "cut at byte " << cut;
+    const bool exact = whole.compare(0, out.size(), out) == 0;
+    const bool endedMidLine = whole.compare(0, out.size() - 1, out, 0, out.size() - 1) == 0;
+    ASSERT_TRUE(exact || endedMidLine) << "cut at byte " << cut;
+    if (cut <= nameEnd) {
+      ASSERT_FALSE(std::filesystem::exists("Score.txt")) << "cut at byte " << cut;
+    }
+  }
+}
+
+}  // namespace
