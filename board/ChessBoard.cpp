@@ -1,7 +1,5 @@
 #include "board/ChessBoard.h"
 
-#include <utility>
-
 #include "board/Drawing.h"
 #include "board/Layout.h"
 #include "console/Console.h"
@@ -25,22 +23,6 @@ bool ChessBoard::Reset() {
   return true;
 }
 
-std::string ChessBoard::GetCell(int row, int col) const { return cells[row][col]; }
-
-void ChessBoard::SetCell(int row, int col, std::string glyph) { cells[row][col] = std::move(glyph); }
-
-int ChessBoard::GetId(int row, int col) const { return ids[row][col]; }
-
-void ChessBoard::SetId(int row, int col, int id) { ids[row][col] = id; }
-
-std::string ChessBoard::GetSide(int row, int col) const {
-  const std::string& cell = cells[row][col];
-  for (std::string_view glyph : TRAD_GLYPHS)
-    if (cell == glyph) return std::string(SIDE_TRAD);
-  if (cell == EMPTY) return std::string(NONECHESS);
-  return std::string(SIDE_SIMP);
-}
-
 namespace {
 
 void DrawLine(std::string_view line) {
@@ -49,17 +31,41 @@ void DrawLine(std::string_view line) {
   console::EndLine();
 }
 
-void DrawRow(const ChessBoard& board, int row) {
-  console::Print(INDENT);
-  console::Print(FRAME_BAR);
-  console::Print(LABELS[row]);
-  console::Print(FRAME_BAR);
-  for (int col = 1; col <= 9; ++col) {
-    console::Print(board.cells[row][col]);
-    console::Print(FRAME_BAR);
+// Collects the pieces of a board row, so that the console converts the row in one
+// go. A piece that would not fit sends what has been collected first.
+class RowText {
+ public:
+  void Add(std::string_view text) {
+    if (size_ + text.size() > sizeof text_) Send();
+    if (text.size() > sizeof text_) {
+      console::Print(text);
+      return;
+    }
+    for (const char c : text) text_[size_++] = c;
   }
-  console::Print(LABELS[row]);
-  console::Print(FRAME_BAR);
+  void Send() {
+    console::Print(std::string_view(text_, size_));
+    size_ = 0;
+  }
+
+ private:
+  char text_[128];
+  std::size_t size_ = 0;
+};
+
+void DrawRow(const ChessBoard& board, int row) {
+  RowText line;
+  line.Add(INDENT);
+  line.Add(FRAME_BAR);
+  line.Add(LABELS[row]);
+  line.Add(FRAME_BAR);
+  for (int col = 1; col <= 9; ++col) {
+    line.Add(board.cells[row][col]);
+    line.Add(FRAME_BAR);
+  }
+  line.Add(LABELS[row]);
+  line.Add(FRAME_BAR);
+  line.Send();
   console::EndLine();
 }
 

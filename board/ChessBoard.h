@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <utility>
+
+#include "board/Layout.h"
 
 // The single store of a game's position: a glyph and a board id for every square.
 // It knows no rules; it stores, answers and draws. Rows run 1 to 10 from the top
@@ -16,12 +19,19 @@ class ChessBoard {
   ChessBoard();
 
   bool Reset();
-  std::string GetCell(int row, int col) const;
-  void SetCell(int row, int col, std::string glyph);
-  int GetId(int row, int col) const;
-  void SetId(int row, int col, int id);
-  // The side marker of the piece on the square, told by its glyph alone.
-  std::string GetSide(int row, int col) const;
+  std::string GetCell(int row, int col) const { return cells[row][col]; }
+  void SetCell(int row, int col, std::string glyph) { cells[row][col] = std::move(glyph); }
+  int GetId(int row, int col) const { return ids[row][col]; }
+  void SetId(int row, int col, int id) { ids[row][col] = id; }
+  // The side marker of the piece on the square, told by its glyph alone: any text
+  // but a traditional glyph and EMPTY counts as SIDE_SIMP.
+  std::string GetSide(int row, int col) const {
+    const std::string& cell = cells[row][col];
+    for (const std::string_view glyph : TRAD_GLYPHS)
+      if (SameText(cell, glyph)) return std::string(SIDE_TRAD);
+    if (SameText(cell, EMPTY)) return std::string(NONECHESS);
+    return std::string(SIDE_SIMP);
+  }
   bool Display() const;
 };
 

@@ -1,6 +1,8 @@
 #include "console/Console.h"
 
+#include <algorithm>
 #include <charconv>
+#include <memory>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
@@ -18,6 +20,35 @@ namespace console {
 
 namespace {
 
+// Output in the terminal's encoding, not yet written. It only grows, and is written
+// into directly, without the zero-filling of a resized string.
+class Pending {
+ public:
+  char* Room(std::size_t bytes) {
+    if (size_ + bytes > capacity_) {
+      capacity_ = std::max(2 * capacity_, size_ + bytes);
+      auto bigger = std::make_unique<char[]>(capacity_);
+      std::copy(data_.get(), data_.get() + size_, bigger.get());
+      data_ = std::move(bigger);
+    }
+    return data_.get() + size_;
+  }
+  void Commit(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+  void Append(std::string_view text) {
+    char* end = Room(text.size());
+    std::copy(text.begin(), text.end(), end);
+    Commit(end + text.size());
+  }
+  bool Empty() const { return size_ == 0; }
+  std::string_view View() const { return {data_.get(), size_}; }
+  void Clear() { size_ = 0; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 struct State {
   std::istream* in = &std::cin;
   std::ostream* out = &std::cout;
@@ -26,14 +57,12 @@ struct State {
   bool ended = false;
   // The last byte printed; the output starts at the beginning of a line.
   char last = '\n';
-  // Bytes in the terminal's encoding, not yet written.
-  std::string pending;
+  Pending pending;
 };
 
-State& TheState() {
-  static State state;
-  return state;
-}
+State theState;
+
+State& TheState() { return theState; }
 
 #ifndef _WIN32
 // Hands every block straight to the file descriptor: the console does its own
@@ -76,15 +105,15 @@ bool StdoutIsTerminal() {
 void Append(std::string_view gbk) {
   State& s = TheState();
   if (s.ended || gbk.empty()) return;
-  if (s.encoding == Encoding::Gbk) s.pending += gbk;
-  else AppendUtf8(gbk, s.pending);
+  if (s.encoding == Encoding::Gbk) s.pending.Append(gbk);
+  else s.pending.Commit(WriteUtf8(gbk, s.pending.Room(Utf8Room(gbk.size()))));
   s.last = gbk.back();
 }
 
 void MarkEnded() {
   State& s = TheState();
   if (s.ended) return;
-  if (s.last != '\n') s.pending += '\n';
+  if (s.last != '\n') s.pending.Append("\n");
   Flush();
   s.ended = true;
 }
@@ -132,8 +161,8 @@ void Attach(std::istream& in, std::ostream& out, Encoding encoding, bool termina
   s.terminal = terminal;
   s.ended = false;
   s.last = '\n';
-  s.pending.clear();
-  s.pending.reserve(16384);
+  s.pending.Clear();
+  s.pending.Room(16384);
 }
 
 Encoding CurrentEncoding() { return TheState().encoding; }
@@ -149,17 +178,18 @@ void PrintNumber(int value) {
 void EndLine() {
   State& s = TheState();
   if (s.ended) return;
-  s.pending += '\n';
+  s.pending.Append("\n");
   s.last = '\n';
   if (s.terminal) Flush();
 }
 
 void Flush() {
   State& s = TheState();
-  if (s.pending.empty()) return;
-  s.out->write(s.pending.data(), static_cast<std::streamsize>(s.pending.size()));
+  if (s.pending.Empty()) return;
+  const std::string_view text = s.pending.View();
+  s.out->write(text.data(), static_cast<std::streamsize>(text.size()));
   s.out->flush();
-  s.pending.clear();
+  s.pending.Clear();
 }
 
 bool ReadChar(char& c) {
@@ -234,7 +264,7 @@ void ClearScreen() {
     return;
   }
 #endif
-  s.pending += "\x1B[H\x1B[2J\x1B[3J";
+  s.pending.Append("\x1B[H\x1B[2J\x1B[3J");
   Flush();
 }
 

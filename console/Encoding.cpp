@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 
 #ifdef _WIN32
@@ -28,23 +29,22 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 // A GBK character is a lead byte 81..FE and a trail byte 40..FE other than 7F.
 constexpr bool IsGbkLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 constexpr bool IsGbkTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
-constexpr int GBK_PAIRS = 126 * 191;
-constexpr int PairIndex(unsigned char lead, unsigned char trail) {
-  return (lead - 0x81) * 191 + (trail - 0x40);
-}
 
-enum Pad : unsigned char { PAD_NONE, PAD_BLANK, PAD_LINE };
-
-// One GBK character in UTF-8. Every GBK character lies in the Basic Multilingual
-// Plane, so three bytes suffice.
+// One GBK character as a UTF-8 terminal gets it: at most three bytes, since every
+// GBK character lies in the Basic Multilingual Plane, and at most three more of
+// padding. Eight bytes, so that it is copied as one word.
 struct Utf8Char {
-  char bytes[3];
-  unsigned char length;  // 0 until the character has been converted once
-  Pad pad;
+  char bytes[7];
+  unsigned char length;  // 0 until the pair has been looked at, NOT_A_CHARACTER after
 };
 
-constexpr std::string_view PAD_LINE_TEXT = "\xE2\x94\x80";  // ─
-constexpr Utf8Char UNKNOWN = {{'?', 0, 0}, 1, PAD_NONE};
+// The two bytes are no GBK character: the first becomes '?' and the second is read
+// again on its own.
+constexpr unsigned char NOT_A_CHARACTER = 0xFF;
+constexpr Utf8Char NOT_A_PAIR = {{}, NOT_A_CHARACTER};
+
+constexpr std::string_view PAD_LINE = "\xE2\x94\x80";  // ─
+constexpr Utf8Char UNKNOWN = {{'?'}, 1};
 
 // The box-drawing characters with a line going out to the right.
 bool HasLineToRight(char32_t cp) {
@@ -130,21 +130,33 @@ bool IsNarrow(char32_t cp) {
 
 #endif
 
-const Utf8Char& Lookup(unsigned char lead, unsigned char trail) {
-  static std::array<Utf8Char, GBK_PAIRS> cache{};
-  Utf8Char& entry = cache[PairIndex(lead, trail)];
-  if (entry.length == 0) {
-    const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    const int n = ConvertToUtf8(pair, entry.bytes);
-    if (n == 0) {
-      entry = UNKNOWN;
-    } else {
-      entry.length = static_cast<unsigned char>(n);
-      const char32_t cp = DecodeBmp(entry.bytes, n);
-      entry.pad = !IsNarrow(cp) ? PAD_NONE : HasLineToRight(cp) ? PAD_LINE : PAD_BLANK;
-    }
-  }
+Utf8Char Convert(unsigned char lead, unsigned char trail) {
+  const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+  Utf8Char c{};
+  const int n = ConvertToUtf8(pair, c.bytes);
+  if (n == 0) return UNKNOWN;
+  std::string_view pad;
+  const char32_t cp = DecodeBmp(c.bytes, n);
+  if (IsNarrow(cp)) pad = HasLineToRight(cp) ? PAD_LINE : " ";
+  pad.copy(c.bytes + n, pad.size());
+  c.length = static_cast<unsigned char>(n + pad.size());
+  return c;
+}
+
+// Indexed by the two bytes as they stand; the pages of pairs that never occur are
+// never touched.
+std::array<Utf8Char, 0x10000> cache;
+
+// The first time a pair is seen.
+const Utf8Char& Fill(unsigned char lead, unsigned char trail) {
+  Utf8Char& entry = cache[lead << 8 | trail];
+  entry = IsGbkLead(lead) && IsGbkTrail(trail) ? Convert(lead, trail) : NOT_A_PAIR;
   return entry;
+}
+
+inline const Utf8Char& Lookup(unsigned char lead, unsigned char trail) {
+  const Utf8Char& entry = cache[lead << 8 | trail];
+  return entry.length != 0 ? entry : Fill(lead, trail);
 }
 
 // Length of the well-formed UTF-8 character at the start of s, 0 when there is none.
@@ -192,26 +204,35 @@ Encoding EncodingFromLocale(const char* lcAll, const char* lcCtype, const char* 
   return Encoding::Utf8;
 }
 
-void AppendUtf8(std::string_view gbk, std::string& out) {
-  std::size_t i = 0;
-  while (i < gbk.size()) {
-    const auto byte = static_cast<unsigned char>(gbk[i]);
-    if (byte < 0x80) {
-      out += static_cast<char>(byte);
-      ++i;
+// The room covers the worst case, three bytes out for each byte in, and the
+// whole-word copy of the last character.
+static_assert(Utf8Room(2) >= 6 + sizeof(Utf8Char));
+
+char* WriteUtf8(std::string_view gbk, char* p) {
+  const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
+  const auto* end = in + gbk.size();
+  while (in < end) {
+    if (*in < 0x80) {
+      *p++ = static_cast<char>(*in++);
       continue;
     }
-    if (!IsGbkPair(gbk.substr(i))) {
-      out += '?';
-      ++i;
+    const Utf8Char& c = end - in >= 2 ? Lookup(in[0], in[1]) : NOT_A_PAIR;
+    if (c.length == NOT_A_CHARACTER) {
+      *p++ = '?';
+      ++in;
       continue;
     }
-    const Utf8Char& c = Lookup(byte, static_cast<unsigned char>(gbk[i + 1]));
-    out.append(c.bytes, c.length);
-    if (c.pad == PAD_LINE) out += PAD_LINE_TEXT;
-    else if (c.pad == PAD_BLANK) out += ' ';
-    i += 2;
+    std::memcpy(p, &c, sizeof c);
+    p += c.length;
+    in += 2;
   }
+  return p;
+}
+
+std::string ToUtf8(std::string_view gbk) {
+  std::string out(Utf8Room(gbk.size()), '\0');
+  out.resize(static_cast<std::size_t>(WriteUtf8(gbk, out.data()) - out.data()));
+  return out;
 }
 
 std::string ToGbk(std::string_view typed, Encoding from) {
@@ -225,7 +246,8 @@ std::string ToGbk(std::string_view typed, Encoding from) {
       ++i;
     } else if (from == Encoding::Gbk) {
       // The cache knows which pairs are real characters.
-      if (IsGbkPair(rest) && Lookup(rest[0], rest[1]).length > 1) {
+      if (IsGbkPair(rest) && Lookup(static_cast<unsigned char>(rest[0]),
+                                    static_cast<unsigned char>(rest[1])).bytes[0] != '?') {
         gbk.append(rest.data(), 2);
         i += 2;
       } else {

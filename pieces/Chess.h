@@ -41,8 +41,8 @@ class Chess {
   void Mark(int r, int c) { reach[r][c] = true; }
 
   static bool OnBoard(int r, int c) { return r >= 1 && r <= 10 && c >= 1 && c <= 9; }
-  bool IsTrad() const { return side == SIDE_TRAD; }
-  bool IsSimp() const { return side == SIDE_SIMP; }
+  bool IsTrad() const { return SameText(side, SIDE_TRAD); }
+  bool IsSimp() const { return SameText(side, SIDE_SIMP); }
   // A piece of neither side has no half and no palace, so such rules mark nothing.
   bool InOwnHalf(int r) const { return IsTrad() ? r <= 5 : IsSimp() && r >= 6; }
   bool InOwnPalace(int r, int c) const {
@@ -51,13 +51,13 @@ class Chess {
   }
 
   // The square tests. Callers have checked that the square is on the board.
-  static bool IsEmpty(int r, int c) { return theBoard.GetCell(r, c) == EMPTY; }
+  static bool IsEmpty(int r, int c) { return SameText(theBoard.GetCell(r, c), EMPTY); }
   static bool IsOccupied(int r, int c) { return !IsEmpty(r, c); }
-  bool IsOwn(int r, int c) const { return theBoard.GetSide(r, c) == side; }
+  bool IsOwn(int r, int c) const { return SameText(theBoard.GetSide(r, c), side); }
   bool IsNotOwn(int r, int c) const { return !IsOwn(r, c); }
   bool IsEnemy(int r, int c) const {
     const std::string other = theBoard.GetSide(r, c);
-    return (IsTrad() && other == SIDE_SIMP) || (IsSimp() && other == SIDE_TRAD);
+    return (IsTrad() && SameText(other, SIDE_SIMP)) || (IsSimp() && SameText(other, SIDE_TRAD));
   }
 
   // Visits the squares from the one next to the piece towards the edge, while

@@ -55,7 +55,7 @@ bool Player::HasWon() const {
   // outside its palace.
   for (int row = 1; row <= 10; ++row)
     for (int col = 1; col <= 9; ++col)
-      if (theBoard.GetCell(row, col) == enemyGeneral) return false;
+      if (SameText(theBoard.GetCell(row, col), enemyGeneral)) return false;
   return true;
 }
 

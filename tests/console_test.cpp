@@ -41,13 +41,9 @@ TEST(EncodingFromLocale, FirstNonEmptyVariableNamesTheCharset) {
   }
 }
 
-std::string Utf8Of(std::string_view gbk) {
-  std::string out;
-  console::AppendUtf8(gbk, out);
-  return out;
-}
+std::string Utf8Of(std::string_view gbk) { return console::ToUtf8(gbk); }
 
-TEST(AppendUtf8, PadsWhatATerminalShowsNarrow) {
+TEST(ToUtf8, PadsWhatATerminalShowsNarrow) {
   struct Case {
     std::string readable;
     std::string expected;
@@ -64,12 +60,13 @@ TEST(AppendUtf8, PadsWhatATerminalShowsNarrow) {
   for (const Case& c : cases) EXPECT_EQ(Utf8Of(Utf8ToGbk(c.readable)), c.expected) << c.readable;
 }
 
-TEST(AppendUtf8, BytesThatAreNoCharacterBecomeQuestionMarks) {
+TEST(ToUtf8, BytesThatAreNoCharacterBecomeQuestionMarks) {
   EXPECT_EQ(Utf8Of("\x80" "a"), "?a");
   EXPECT_EQ(Utf8Of("\xFF"), "?");
   EXPECT_EQ(Utf8Of("a\xB7"), "a?");          // a lead byte cut off at the end
   EXPECT_EQ(Utf8Of("\xB7\x20"), "? ");       // a lead byte followed by a blank
   EXPECT_EQ(Utf8Of("\xB7\xB1\xB7"), "繁?");
+  EXPECT_EQ(Utf8Of("\xB7\x7F" "b"), "?\x7F" "b");  // 7F is no trail byte
 }
 
 TEST(ToGbk, ConvertsWhatTheTerminalTyped) {
