@@ -27,7 +27,8 @@ class Pending {
   char* Room(std::size_t bytes) {
     if (size_ + bytes > capacity_) {
       capacity_ = std::max(2 * capacity_, size_ + bytes);
-      auto bigger = std::make_unique<char[]>(capacity_);
+      // Not value-initialised: pages that are never written are never touched.
+      std::unique_ptr<char[]> bigger(new char[capacity_]);
       std::copy(data_.get(), data_.get() + size_, bigger.get());
       data_ = std::move(bigger);
     }
@@ -148,7 +149,8 @@ void AttachStandard() {
   const Encoding encoding = EncodingFromLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
                                                std::getenv("LANG"));
 #endif
-  std::ios::sync_with_stdio(false);
+  // Left in sync with stdio: unsyncing builds new stream buffers and costs more at
+  // start-up than a game's few dozen typed characters ever cost to read.
   std::cin.tie(nullptr);
   Attach(std::cin, out, encoding, StdoutIsTerminal());
 }
@@ -162,7 +164,8 @@ void Attach(std::istream& in, std::ostream& out, Encoding encoding, bool termina
   s.ended = false;
   s.last = '\n';
   s.pending.Clear();
-  s.pending.Room(16384);
+  // Room for a half-move's drawing and prompts, so that a game never allocates.
+  s.pending.Room(8192);
 }
 
 Encoding CurrentEncoding() { return TheState().encoding; }

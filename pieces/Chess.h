@@ -50,8 +50,11 @@ class Chess {
     return rows && c >= 4 && c <= 6;
   }
 
-  // The square tests. Callers have checked that the square is on the board.
-  static bool IsEmpty(int r, int c) { return SameText(theBoard.GetCell(r, c), EMPTY); }
+  // The square tests. Callers have checked that the square is on the board. The
+  // glyph is read in place rather than copied: the rules look at every square they
+  // pass, for both players after every move.
+  static const std::string& Cell(int r, int c) { return theBoard.cells[r][c]; }
+  static bool IsEmpty(int r, int c) { return SameText(Cell(r, c), EMPTY); }
   static bool IsOccupied(int r, int c) { return !IsEmpty(r, c); }
   bool IsOwn(int r, int c) const { return SameText(theBoard.GetSide(r, c), side); }
   bool IsNotOwn(int r, int c) const { return !IsOwn(r, c); }

@@ -16,7 +16,7 @@ bool General::ComputeMoves() {
   const Step towardsEnemy = IsTrad() ? Step{1, 0} : Step{-1, 0};
   const std::string_view enemyGeneral = IsTrad() ? SIMP_GENERAL : TRAD_GENERAL;
   WalkLine(towardsEnemy, [this, enemyGeneral](int r, int c) {
-    const std::string cell = theBoard.GetCell(r, c);
+    const std::string& cell = Cell(r, c);
     if (SameText(cell, enemyGeneral)) Mark(r, c);
     return SameText(cell, EMPTY) || SameText(cell, enemyGeneral);
   });

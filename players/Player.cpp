@@ -52,10 +52,10 @@ bool Player::HasWon() const {
   else if (side == SIDE_TRAD) enemyGeneral = SIMP_GENERAL;
   else return true;
   // The whole board: a general that has captured along an open column stands
-  // outside its palace.
+  // outside its palace. Asked three times a round, so the cells are read in place.
   for (int row = 1; row <= 10; ++row)
     for (int col = 1; col <= 9; ++col)
-      if (SameText(theBoard.GetCell(row, col), enemyGeneral)) return false;
+      if (SameText(theBoard.cells[row][col], enemyGeneral)) return false;
   return true;
 }
 
