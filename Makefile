@@ -4,7 +4,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: play test build clean
+.PHONY: play test build windows clean
 
 build: $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --parallel
@@ -18,5 +18,10 @@ play: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure
 
+# kivo.exe for 64-bit Windows, statically linked, with MinGW-w64.
+windows:
+	@cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(CMAKE_FLAGS)
+	@cmake --build build-win --parallel
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-win

@@ -91,7 +91,7 @@ bool Close(int fd) { return close(fd) == 0; }
 
 }  // namespace
 
-bool ReplaceFile(const std::string& path, std::string_view content) {
+bool ReplaceFileContents(const std::string& path, std::string_view content) {
   std::string temporary;
   const int fd = CreateExclusive(path, temporary);
   if (fd < 0) return false;

@@ -8,4 +8,4 @@
 // exclusively created file in the same folder, which is then renamed over path; a
 // planted file or link cannot redirect the write. False when anything failed; the
 // old file is then untouched and no temporary file is left behind.
-bool ReplaceFile(const std::string& path, std::string_view content);
+bool ReplaceFileContents(const std::string& path, std::string_view content);

@@ -73,7 +73,7 @@ bool ScoreTable::Record() {
 
   std::string content;
   for (int i = 0; i < ENTRIES; ++i) content += names[i] + " " + std::to_string(scores[i]) + "\n";
-  if (ReplaceFile(std::string(SCORE_FILE), content)) return true;
+  if (ReplaceFileContents(std::string(SCORE_FILE), content)) return true;
   PrintLine(SAVE_FAILED);
   return false;
 }

@@ -34,8 +34,10 @@ pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd) {
     close(fromChild[0]);
     close(fromChild[1]);
     if (chdir(options.workDir.c_str()) != 0) _exit(126);
-    char* argv[] = {const_cast<char*>(options.binary.c_str()), nullptr};
-    execve(options.binary.c_str(), argv, envp.data());
+    std::vector<char*> argv;
+    for (const std::string& word : options.command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(toChild[0]);

@@ -12,7 +12,7 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string binary;
+  std::vector<std::string> command;    // the program and its arguments
   std::string workDir;                 // the folder that holds Score.txt
   std::vector<std::string> env;        // the whole environment, NAME=value
   double timeoutSeconds = 10;

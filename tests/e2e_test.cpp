@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/Process.h"
+#include "tests/Target.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -15,48 +16,52 @@ const std::string FIRST_SCREEN = "                  Kivo  v1.0\n\n" + MENU;
 const std::string PAUSE = "按任意键继续...";
 const std::string FAREWELL = "\n游戏结束...\n";
 
+const std::vector<std::string> UTF8 = {"LC_ALL=C.UTF-8"};
+const std::vector<std::string> GBK = {"LANG=zh_CN.GBK"};
+
 class Kivo : public ::testing::Test {
  protected:
-  RunResult Run(const std::string& input, std::vector<std::string> env = {"LC_ALL=C.UTF-8"}) {
-    RunOptions options;
-    options.binary = KIVO_BINARY;
-    options.workDir = dir_.Path();
-    options.env = std::move(env);
-    return RunProgram(options, input);
+  RunResult Run(const std::string& input, const std::vector<std::string>& locale = UTF8) {
+    return RunProgram(target_.Options(dir_.Path(), locale), target_.Typed(input));
   }
+  // What the program under test prints for a transcript recorded in UTF-8.
+  std::string Expected(const std::string& utf8, const std::vector<std::string>& locale = UTF8) {
+    return target_.Expected(utf8, locale == GBK);
+  }
+  const Target& target_ = Target::Get();
   ScratchDir dir_;
 };
 
 TEST_F(Kivo, QuitsFromTheFirstScreenInUtf8) {
   const RunResult run = Run("3\n\n");
-  EXPECT_EQ(run.output, FIRST_SCREEN + FAREWELL);
+  EXPECT_EQ(run.output, Expected(FIRST_SCREEN + FAREWELL));
   EXPECT_EQ(run.exitCode, 0);
 }
 
 TEST_F(Kivo, QuitsFromTheFirstScreenInGbk) {
-  const RunResult run = Run("3\n\n", {"LANG=zh_CN.GBK"});
-  EXPECT_EQ(run.output, Utf8ToGbk(FIRST_SCREEN + FAREWELL));
+  const RunResult run = Run("3\n\n", GBK);
+  EXPECT_EQ(run.output, Expected(FIRST_SCREEN + FAREWELL, GBK));
   EXPECT_EQ(run.exitCode, 0);
 }
 
 TEST_F(Kivo, IgnoresOtherChoicesWithoutAWord) {
   for (const char* choice : {"4", "a", "0"}) {
     const RunResult run = Run(std::string(choice) + "\n\n3\n\n");
-    EXPECT_EQ(run.output, FIRST_SCREEN + "\n" + PAUSE + MENU + FAREWELL) << choice;
+    EXPECT_EQ(run.output, Expected(FIRST_SCREEN + "\n" + PAUSE + MENU + FAREWELL)) << choice;
     EXPECT_EQ(run.exitCode, 0);
   }
 }
 
 TEST_F(Kivo, AChoiceSkipsBlanksAndEmptyLines) {
   const RunResult run = Run("\n   \n  3\n\n");
-  EXPECT_EQ(run.output, FIRST_SCREEN + FAREWELL);
+  EXPECT_EQ(run.output, Expected(FIRST_SCREEN + FAREWELL));
 }
 
 TEST_F(Kivo, TheRestOfAChoiceLineFeedsThePause) {
   // "45": the 5 and the line end are the pause's two reads, so the menu comes back
   // without waiting for another Enter.
   const RunResult run = Run("45\n3\n\n");
-  EXPECT_EQ(run.output, FIRST_SCREEN + "\n" + PAUSE + MENU + FAREWELL);
+  EXPECT_EQ(run.output, Expected(FIRST_SCREEN + "\n" + PAUSE + MENU + FAREWELL));
 }
 
 TEST_F(Kivo, ShowsThatThereIsNoLeaderboardYet) {
@@ -65,7 +70,8 @@ TEST_F(Kivo, ShowsThatThereIsNoLeaderboardYet) {
       "当前没有排行\n---------------------------\n";
   for (const char* choice : {"2", "  2", "\n2"}) {
     const RunResult run = Run(std::string(choice) + "\n\n3\n\n");
-    EXPECT_EQ(run.output, FIRST_SCREEN + noBoard + "\n" + PAUSE + MENU + FAREWELL) << choice;
+    EXPECT_EQ(run.output, Expected(FIRST_SCREEN + noBoard + "\n" + PAUSE + MENU + FAREWELL))
+        << choice;
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.File("Score.txt")));
 }
@@ -82,21 +88,21 @@ std::string ScoreLines(const std::string& first) {
 // "n", a record under a Chinese name typed in UTF-8, the leaderboard, and the farewell.
 TEST_F(Kivo, AWholeSessionMatchesItsTranscript) {
   const RunResult run = Run(Transcript("session.in"));
-  EXPECT_EQ(run.output, Transcript("session.out"));
+  EXPECT_EQ(run.output, Expected(Transcript("session.out")));
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadFile(dir_.File("Score.txt")), Utf8ToGbk(ScoreLines("张三 5")));
+  EXPECT_EQ(ReadFile(dir_.File("Score.txt")), target_.TextFile(Utf8ToGbk(ScoreLines("张三 5"))));
 }
 
 TEST_F(Kivo, AGameOnAGbkConsole) {
-  const RunResult run = Run(Transcript("quick.in"), {"LANG=zh_CN.GBK"});
-  EXPECT_EQ(run.output, GbkConsoleForm(Transcript("quick.out")));
+  const RunResult run = Run(Transcript("quick.in"), GBK);
+  EXPECT_EQ(run.output, Expected(Transcript("quick.out"), GBK));
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadFile(dir_.File("Score.txt")), ScoreLines("Li 5"));
+  EXPECT_EQ(ReadFile(dir_.File("Score.txt")), target_.TextFile(ScoreLines("Li 5")));
 }
 
 TEST_F(Kivo, TheSameGameInUtf8) {
   const RunResult run = Run(Transcript("quick.in"));
-  EXPECT_EQ(run.output, Transcript("quick.out"));
+  EXPECT_EQ(run.output, Expected(Transcript("quick.out")));
 }
 
 TEST_F(Kivo, TheRestOfAChoiceLineFeedsTheStartWait) {
@@ -105,34 +111,33 @@ TEST_F(Kivo, TheRestOfAChoiceLineFeedsTheStartWait) {
   const std::string session = Transcript("session.out");
   const std::string prompt = "Your getting chess(行/列): ";
   const RunResult run = Run("12\n");
-  EXPECT_EQ(run.output, session.substr(0, session.find(prompt) + prompt.size()) + "\n");
+  EXPECT_EQ(run.output, Expected(session.substr(0, session.find(prompt) + prompt.size()) + "\n"));
 }
 
 // Cut after any line, the session must stop at once, having printed what the whole
 // session printed up to there, ended with a line end, and must not touch Score.txt
 // unless the cut comes after the name.
 TEST_F(Kivo, ASessionCutAfterAnyLineEndsAtOnce) {
-  const std::string input = Transcript("session.in");
-  const std::string whole = Transcript("session.out");
-  const std::size_t nameLine = input.find("张三");
+  const std::string input = target_.Typed(Transcript("session.in"));
+  const std::string whole = Expected(Transcript("session.out"));
+  const std::string lineEnd = target_.windows ? "\r\n" : "\n";
+  const std::size_t nameLine = input.find(target_.Typed("张三"));
   std::size_t previousLength = 0;
   int cuts = 0;
   for (std::size_t end = input.find('\n'); end != std::string::npos;
        end = input.find('\n', end + 1)) {
     ScratchDir dir;
-    RunOptions options;
-    options.binary = KIVO_BINARY;
-    options.workDir = dir.Path();
-    options.env = {"LC_ALL=C.UTF-8"};
-    options.timeoutSeconds = 2;
+    RunOptions options = target_.Options(dir.Path(), UTF8);
+    if (!target_.windows) options.timeoutSeconds = 2;
     const RunResult run = RunProgram(options, input.substr(0, end + 1));
     const std::string& out = run.output;
     ASSERT_FALSE(run.timedOut) << "cut after byte " << end;
     ASSERT_EQ(run.exitCode, 0) << "cut after byte " << end;
-    ASSERT_FALSE(out.empty());
-    ASSERT_EQ(out.back(), '\n') << "cut after byte " << end;
+    ASSERT_GE(out.size(), lineEnd.size());
+    const std::size_t body = out.size() - lineEnd.size();
+    ASSERT_EQ(out.substr(body), lineEnd) << "cut after byte " << end;
     const bool exact = whole.compare(0, out.size(), out) == 0;
-    const bool endedMidLine = whole.compare(0, out.size() - 1, out, 0, out.size() - 1) == 0;
+    const bool endedMidLine = whole.compare(0, body, out, 0, body) == 0;
     ASSERT_TRUE(exact || endedMidLine) << "cut after byte " << end;
     ASSERT_GE(out.size(), previousLength);
     previousLength = out.size();
@@ -160,7 +165,7 @@ TEST_F(Kivo, EndOfInputEndsTheProgramAtOnce) {
   };
   for (const Case& c : cases) {
     const RunResult run = Run(c.input);
-    EXPECT_EQ(run.output, c.output) << '"' << c.input << '"';
+    EXPECT_EQ(run.output, Expected(c.output)) << '"' << c.input << '"';
     EXPECT_EQ(run.exitCode, 0) << '"' << c.input << '"';
     EXPECT_FALSE(run.timedOut);
   }

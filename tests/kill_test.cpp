@@ -32,7 +32,7 @@ Attempt RecordOnce(std::chrono::microseconds delay, bool kill) {
   ScratchDir dir;
   WriteFile(dir.File("Score.txt"), OLD_FILE);
   RunOptions options;
-  options.binary = KIVO_BINARY;
+  options.command = {KIVO_BINARY};
   options.workDir = dir.Path();
   options.env = {"LC_ALL=C.UTF-8"};
   Child child(options);

@@ -1,0 +1,15 @@
+# Cross-compiles kivo.exe for 64-bit Windows with MinGW-w64 (Debian's
+# g++-mingw-w64-x86-64 and mingw-w64):
+#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake && cmake --build build-win
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Nothing to test or benchmark on the target: the tests drive kivo.exe from Linux.
+set(KIVO_TESTS OFF CACHE BOOL "" FORCE)
+set(KIVO_BENCH OFF CACHE BOOL "" FORCE)

@@ -1,0 +1,180 @@
+// Kivo in a real terminal: tmux runs it in a UTF-8 window, keys are typed with
+// send-keys, and the screen is read back with capture-pane.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/Process.h"
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+// One screen line as display cells: the character that starts at each column, and
+// an empty string for the second column of a wide character.
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::mbstate_t state{};
+  const char* p = line.c_str();
+  const char* end = p + line.size();
+  while (p < end) {
+    wchar_t wc;
+    const std::size_t n = std::mbrtowc(&wc, p, static_cast<std::size_t>(end - p), &state);
+    if (n == 0 || n > static_cast<std::size_t>(end - p)) break;
+    cells.emplace_back(p, n);
+    if (wcwidth(wc) == 2) cells.emplace_back();
+    p += n;
+  }
+  while (!cells.empty() && cells.back() == " ") cells.pop_back();
+  return cells;
+}
+
+class Tmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed; CI installs it";
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    socket_ = "kivo-test-" + std::to_string(getpid());
+    Run("-f /dev/null new-session -d -s kivo -x 100 -y 45 -c " + dir_.Path() +
+         " 'env LC_ALL=C.UTF-8 " + std::string(KIVO_BINARY) + "'");
+  }
+  void TearDown() override {
+    if (!socket_.empty()) Run("kill-server");
+    std::setlocale(LC_CTYPE, "C");
+  }
+
+  std::string Run(const std::string& arguments) {
+    return Shell("LC_ALL=C.UTF-8 tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+  }
+  void Type(const std::string& keys) { Run("send-keys -t kivo '" + keys + "' Enter"); }
+  std::vector<std::string> Screen() {
+    std::vector<std::string> lines;
+    std::istringstream in(Run("capture-pane -p -t kivo"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  // The screen once its last non-empty line ends with the text.
+  std::vector<std::string> WaitFor(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      std::vector<std::string> lines = Screen();
+      for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (it->find_first_not_of(' ') == std::string::npos) continue;
+        if (it->size() >= text.size() &&
+            it->compare(it->find_last_not_of(' ') + 1 - text.size(), text.size(), text) == 0)
+          return lines;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "the screen never showed \"" << text << "\"";
+    return Screen();
+  }
+
+  ScratchDir dir_;
+  std::string socket_;
+};
+
+const std::string INDENT = "　　　　　　　";
+const int LEFT = 14;  // the indent's width: every frame column is LEFT + 4k
+
+// Checks the 29 lines of a board that starts at screen line top, against the
+// glyphs that should stand on it.
+void ExpectAlignedBoard(const std::vector<std::string>& screen, std::size_t top,
+                        const std::vector<std::vector<std::string>>& glyphs) {
+  ASSERT_GE(screen.size(), top + 29);
+  const std::vector<std::string> rowLabels = {"", "⒈", "⒉", "⒊", "⒋", "⒌", "⒍", "⒎", "⒏", "⒐", "⒑"};
+  const std::string junctions = "│├┼┤┌┬┐└┴┘";
+  int boardRow = 0;
+  for (std::size_t i = top; i < top + 29; ++i) {
+    const std::vector<std::string> cells = Cells(screen[i]);
+    SCOPED_TRACE("screen line " + std::to_string(i) + ": " + screen[i]);
+    ASSERT_EQ(cells.size(), static_cast<std::size_t>(LEFT + 45)) << "every line has the same width";
+    const bool river = i >= top + 13 && i <= top + 15;
+    for (int k = 0; k <= 11; ++k) {
+      if (river && k != 0 && k != 11) continue;
+      EXPECT_NE(junctions.find(cells[LEFT + 4 * k]), std::string::npos) << "frame column " << k;
+    }
+    if (cells[LEFT] != "│" || river || i == top + 1 || i == top + 27) continue;
+    ++boardRow;
+    EXPECT_EQ(cells[LEFT + 2], rowLabels[boardRow]);
+    EXPECT_EQ(cells[LEFT + 42], rowLabels[boardRow]);
+    for (int col = 1; col <= 9; ++col)
+      EXPECT_EQ(cells[LEFT + 4 * col + 2], glyphs[boardRow - 1][col - 1]) << "column " << col;
+  }
+  EXPECT_EQ(boardRow, 10);
+}
+
+int Count(const std::vector<std::string>& screen, const std::string& text) {
+  int count = 0;
+  for (const std::string& line : screen) count += line.find(text) != std::string::npos;
+  return count;
+}
+
+TEST_F(Tmux, TheBoardIsAlignedAndRedrawnOnAClearedScreen) {
+  std::vector<std::vector<std::string>> board = {
+      {"車", "馬", "相", "仕", "將", "仕", "相", "馬", "車"},
+      {"　", "　", "　", "　", "　", "　", "　", "　", "　"},
+      {"　", "砲", "　", "　", "　", "　", "　", "砲", "　"},
+      {"卒", "　", "卒", "　", "卒", "　", "卒", "　", "卒"},
+      {"　", "　", "　", "　", "　", "　", "　", "　", "　"},
+      {"　", "　", "　", "　", "　", "　", "　", "　", "　"},
+      {"兵", "　", "兵", "　", "兵", "　", "兵", "　", "兵"},
+      {"　", "炮", "　", "　", "　", "　", "　", "炮", "　"},
+      {"　", "　", "　", "　", "　", "　", "　", "　", "　"},
+      {"车", "马", "象", "士", "将", "士", "象", "马", "车"},
+  };
+  WaitFor("您的选择：");
+  Type("1");
+  WaitFor("(按任意键继续)...");
+  Type("");
+  std::vector<std::string> screen = WaitFor("Your getting chess(行/列):");
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(screen[i], "") << "line " << i;
+  ExpectAlignedBoard(screen, 6, board);
+  EXPECT_EQ(screen[35], INDENT + "Your getting chess(行/列):") << "the prompt follows the board";
+  EXPECT_EQ(Count(screen, "┌"), 1);
+
+  Type("7 5");
+  WaitFor("Your setting chess(行/列):");
+  Type("6 5");
+  screen = WaitFor("AI getting chess(行/列):");
+  board[6][4] = "　";
+  board[5][4] = "兵";
+  ExpectAlignedBoard(screen, 6, board);
+  EXPECT_EQ(Count(screen, "┌"), 1) << "one board on a cleared screen";
+  EXPECT_EQ(Count(screen, "Your"), 0) << "the last half-move's prompts are gone";
+  EXPECT_EQ(screen[35], INDENT + "AI getting chess(行/列):");
+
+  Type("4 5");
+  WaitFor("AI setting chess(行/列):");
+  Type("5 5");
+  screen = WaitFor("Your getting chess(行/列):");
+  board[3][4] = "　";
+  board[4][4] = "卒";
+  ExpectAlignedBoard(screen, 6, board);
+  EXPECT_EQ(Count(screen, "┌"), 1);
+
+  std::ostringstream shown;
+  for (std::size_t i = 6; i < 36; ++i) shown << screen[i] << "\n";
+  std::cout << "[ screen    ] after two half-moves:\n" << shown.str();
+}
+
+}  // namespace
