@@ -19,6 +19,7 @@
 #include "pieces/Chess.h"
 #include "players/Player.h"
 #include "scores/ScoreTable.h"
+#include "tests/PieceFactory.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -74,22 +75,9 @@ void LayBusyPosition() {
   }
 }
 
-std::unique_ptr<Chess> Make(Kind kind) {
-  switch (kind) {
-    case Kind::Chariot: return std::make_unique<Chariot>();
-    case Kind::Horse: return std::make_unique<Horse>();
-    case Kind::Elephant: return std::make_unique<Elephant>();
-    case Kind::Advisor: return std::make_unique<Advisor>();
-    case Kind::General: return std::make_unique<General>();
-    case Kind::Cannon: return std::make_unique<Cannon>();
-    case Kind::Soldier: return std::make_unique<Soldier>();
-  }
-  return nullptr;
-}
-
 void BM_ComputeMoves(benchmark::State& state, Kind kind, int row, int col, std::string_view side) {
   LayBusyPosition();
-  const std::unique_ptr<Chess> piece = Make(kind);
+  const std::unique_ptr<Chess> piece = MakePiece(kind);
   piece->Init(row, col, std::string(side), 0);
   for (auto _ : state) benchmark::DoNotOptimize(piece->ComputeMoves());
 }

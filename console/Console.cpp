@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <memory>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <streambuf>
 
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
 #else
 #include <cerrno>
@@ -61,9 +60,9 @@ struct State {
   Pending pending;
 };
 
+// Constant-initialised, so it is ready whatever else is built before main.
 State theState;
 
-State& TheState() { return theState; }
 
 #ifndef _WIN32
 // Hands every block straight to the file descriptor: the console does its own
@@ -103,16 +102,8 @@ bool StdoutIsTerminal() {
 #endif
 }
 
-void Append(std::string_view gbk) {
-  State& s = TheState();
-  if (s.ended || gbk.empty()) return;
-  if (s.encoding == Encoding::Gbk) s.pending.Append(gbk);
-  else s.pending.Commit(WriteUtf8(gbk, s.pending.Room(Utf8Room(gbk.size()))));
-  s.last = gbk.back();
-}
-
 void MarkEnded() {
-  State& s = TheState();
+  State& s = theState;
   if (s.ended) return;
   if (s.last != '\n') s.pending.Append("\n");
   Flush();
@@ -121,7 +112,7 @@ void MarkEnded() {
 
 // Reads through the next line end; false when the input ends first.
 bool SkipLine() {
-  std::istream& in = *TheState().in;
+  std::istream& in = *theState.in;
   in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
   if (in.eof()) {
     MarkEnded();
@@ -133,7 +124,7 @@ bool SkipLine() {
 // Every read flushes first; once the input has ended no read is tried again.
 bool BeginRead() {
   Flush();
-  return !TheState().ended;
+  return !theState.ended;
 }
 
 }  // namespace
@@ -156,7 +147,7 @@ void AttachStandard() {
 }
 
 void Attach(std::istream& in, std::ostream& out, Encoding encoding, bool terminal) {
-  State& s = TheState();
+  State& s = theState;
   s.in = &in;
   s.out = &out;
   s.encoding = encoding;
@@ -168,18 +159,22 @@ void Attach(std::istream& in, std::ostream& out, Encoding encoding, bool termina
   s.pending.Room(8192);
 }
 
-Encoding CurrentEncoding() { return TheState().encoding; }
-
-void Print(std::string_view gbk) { Append(gbk); }
+void Print(std::string_view gbk) {
+  State& s = theState;
+  if (s.ended || gbk.empty()) return;
+  if (s.encoding == Encoding::Gbk) s.pending.Append(gbk);
+  else s.pending.Commit(WriteUtf8(gbk, s.pending.Room(Utf8Room(gbk.size()))));
+  s.last = gbk.back();
+}
 
 void PrintNumber(int value) {
   char digits[12];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  Append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+  Print(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
 
 void EndLine() {
-  State& s = TheState();
+  State& s = theState;
   if (s.ended) return;
   s.pending.Append("\n");
   s.last = '\n';
@@ -187,7 +182,7 @@ void EndLine() {
 }
 
 void Flush() {
-  State& s = TheState();
+  State& s = theState;
   if (s.pending.Empty()) return;
   const std::string_view text = s.pending.View();
   s.out->write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -197,21 +192,21 @@ void Flush() {
 
 bool ReadChar(char& c) {
   if (!BeginRead()) return false;
-  if (*TheState().in >> c) return true;
+  if (*theState.in >> c) return true;
   MarkEnded();
   return false;
 }
 
 bool ReadRawChar() {
   if (!BeginRead()) return false;
-  if (TheState().in->get() != std::char_traits<char>::eof()) return true;
+  if (theState.in->get() != std::char_traits<char>::eof()) return true;
   MarkEnded();
   return false;
 }
 
 ReadStatus ReadRowCol(int& row, int& col) {
   if (!BeginRead()) return ReadStatus::Ended;
-  std::istream& in = *TheState().in;
+  std::istream& in = *theState.in;
   if (in >> row && in >> col) return ReadStatus::Ok;
   if (in.eof()) {
     MarkEnded();
@@ -222,7 +217,7 @@ ReadStatus ReadRowCol(int& row, int& col) {
 
 void Recover() {
   if (!BeginRead()) return;
-  TheState().in->clear();
+  theState.in->clear();
   SkipLine();
 }
 
@@ -232,14 +227,14 @@ void DropRestOfLine() {
 
 bool ReadWord(std::string& gbk) {
   if (!BeginRead()) return false;
-  std::istream& in = *TheState().in;
+  std::istream& in = *theState.in;
   std::string typed;
   // A word cut off by the end of the input is not taken: the user never finished it.
   if (!(in >> typed) || in.eof()) {
     MarkEnded();
     return false;
   }
-  gbk = ToGbk(typed, TheState().encoding);
+  gbk = ToGbk(typed, theState.encoding);
   return true;
 }
 
@@ -250,7 +245,7 @@ void Pause() {
 }
 
 void ClearScreen() {
-  State& s = TheState();
+  State& s = theState;
   if (s.ended || !s.terminal) return;
 #ifdef _WIN32
   if (s.out == &std::cout) {
@@ -271,6 +266,6 @@ void ClearScreen() {
   Flush();
 }
 
-bool InputEnded() { return TheState().ended; }
+bool InputEnded() { return theState.ended; }
 
 }  // namespace console

@@ -26,8 +26,6 @@ void AttachStandard();
 // terminal flushes every line; otherwise output waits for the next read.
 void Attach(std::istream& in, std::ostream& out, Encoding encoding, bool terminal);
 
-Encoding CurrentEncoding();
-
 void Print(std::string_view gbk);
 void PrintNumber(int value);
 // A newline; on a terminal it also flushes.

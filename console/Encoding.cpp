@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cctype>
-#include <cstdint>
 #include <cstring>
 #include <cwchar>
 
@@ -72,8 +71,8 @@ int ConvertToUtf8(const char pair[2], char out[3]) {
   return n > 0 ? n : 0;
 }
 
-// Windows consoles show GBK directly; this path only serves completeness.
-bool IsNarrow(char32_t cp) { return cp < 0x1100 || (cp >= 0x2460 && cp <= 0x25FF); }
+// The Windows build always writes GBK to its console, so nothing is padded there.
+bool IsNarrow(char32_t) { return false; }
 
 int ConvertToGbk(const char* utf8, int length, char out[2]) {
   wchar_t wide[2];
@@ -85,13 +84,8 @@ int ConvertToGbk(const char* utf8, int length, char out[2]) {
 
 #else
 
-iconv_t Converter(const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  return cd;
-}
-
 // Converts one character; returns the length written, 0 when it has no counterpart.
-int Convert(iconv_t cd, const char* in, std::size_t inLength, char* out, std::size_t outRoom) {
+int ConvertOne(iconv_t cd, const char* in, std::size_t inLength, char* out, std::size_t outRoom) {
   if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char* src = const_cast<char*>(in);
@@ -104,13 +98,13 @@ int Convert(iconv_t cd, const char* in, std::size_t inLength, char* out, std::si
 }
 
 int ConvertToUtf8(const char pair[2], char out[3]) {
-  static const iconv_t cd = Converter("UTF-8", "GBK");
-  return Convert(cd, pair, 2, out, 3);
+  static const iconv_t cd = iconv_open("UTF-8", "GBK");
+  return ConvertOne(cd, pair, 2, out, 3);
 }
 
 int ConvertToGbk(const char* utf8, int length, char out[2]) {
-  static const iconv_t cd = Converter("GBK", "UTF-8");
-  return Convert(cd, utf8, static_cast<std::size_t>(length), out, 2);
+  static const iconv_t cd = iconv_open("GBK", "UTF-8");
+  return ConvertOne(cd, utf8, static_cast<std::size_t>(length), out, 2);
 }
 
 // Asks the C library how a UTF-8 terminal shows the character, whatever the
@@ -130,7 +124,7 @@ bool IsNarrow(char32_t cp) {
 
 #endif
 
-Utf8Char Convert(unsigned char lead, unsigned char trail) {
+Utf8Char ConvertPair(unsigned char lead, unsigned char trail) {
   const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
   Utf8Char c{};
   const int n = ConvertToUtf8(pair, c.bytes);
@@ -150,7 +144,7 @@ std::array<Utf8Char, 0x10000> cache;
 // The first time a pair is seen.
 const Utf8Char& Fill(unsigned char lead, unsigned char trail) {
   Utf8Char& entry = cache[lead << 8 | trail];
-  entry = IsGbkLead(lead) && IsGbkTrail(trail) ? Convert(lead, trail) : NOT_A_PAIR;
+  entry = IsGbkLead(lead) && IsGbkTrail(trail) ? ConvertPair(lead, trail) : NOT_A_PAIR;
   return entry;
 }
 

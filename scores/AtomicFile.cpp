@@ -65,7 +65,7 @@ int CreateExclusive(const std::string& path, std::string& temporary) {
   struct stat old;
   mode_t mode;
   if (stat(path.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
+    mode = old.st_mode & 0777;
   } else {
     const mode_t mask = umask(0);
     umask(mask);

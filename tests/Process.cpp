@@ -155,6 +155,19 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+InScratchDir::InScratchDir() : previous_(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(dir_.Path());
+}
+
+InScratchDir::~InScratchDir() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+}
+
+std::string Transcript(const std::string& name) {
+  return ReadFile(std::string(KIVO_TESTS_DIR) + "/transcripts/" + name);
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;

@@ -56,5 +56,21 @@ class ScratchDir {
   std::string path_;
 };
 
+// Makes a fresh scratch folder the current folder, for code that works on
+// "Score.txt" where it stands; the previous folder comes back with the object.
+class InScratchDir {
+ public:
+  InScratchDir();
+  ~InScratchDir();
+  InScratchDir(const InScratchDir&) = delete;
+  InScratchDir& operator=(const InScratchDir&) = delete;
+
+ private:
+  ScratchDir dir_;
+  std::string previous_;
+};
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
+// A file of tests/transcripts: a scripted input or what the program printed for it.
+std::string Transcript(const std::string& name);

@@ -76,10 +76,6 @@ TEST_F(Kivo, ShowsThatThereIsNoLeaderboardYet) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("Score.txt")));
 }
 
-std::string Transcript(const std::string& name) {
-  return ReadFile(std::string(KIVO_TESTS_DIR) + "/transcripts/" + name);
-}
-
 std::string ScoreLines(const std::string& first) {
   return first + "\nNoName 0\nNoName 0\nNoName 0\nNoName 0\n";
 }

@@ -15,10 +15,6 @@ namespace {
 const std::string OLD_FILE = "A 50\nB 40\nC 30\nD 20\nE 3\n";
 const std::string NEW_FILE = "A 50\nB 40\nC 30\nD 20\nLi 5\n";
 
-std::string Transcript(const std::string& name) {
-  return ReadFile(std::string(KIVO_TESTS_DIR) + "/transcripts/" + name);
-}
-
 struct Attempt {
   std::string file;
   double recordSeconds;  // from the name to the end of the program

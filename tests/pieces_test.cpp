@@ -8,6 +8,7 @@
 #include "board/ChessBoard.h"
 #include "board/Layout.h"
 #include "pieces/Chess.h"
+#include "tests/PieceFactory.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -61,19 +62,6 @@ void Lay(const Position& position) {
   }
 }
 
-std::unique_ptr<Chess> Make(Kind kind) {
-  switch (kind) {
-    case Kind::Chariot: return std::make_unique<Chariot>();
-    case Kind::Horse: return std::make_unique<Horse>();
-    case Kind::Elephant: return std::make_unique<Elephant>();
-    case Kind::Advisor: return std::make_unique<Advisor>();
-    case Kind::General: return std::make_unique<General>();
-    case Kind::Cannon: return std::make_unique<Cannon>();
-    case Kind::Soldier: return std::make_unique<Soldier>();
-  }
-  return nullptr;
-}
-
 Squares Reachable(const Chess& piece) {
   Squares s;
   for (int r = 1; r <= 10; ++r)
@@ -97,7 +85,7 @@ struct Case {
 void Check(const Case& c) {
   Lay(c.position);
   if (!c.position.start) theBoard.SetCell(c.row, c.col, std::string(GlyphOf(c.kind, c.trad)));
-  const std::unique_ptr<Chess> piece = Make(c.kind);
+  const std::unique_ptr<Chess> piece = MakePiece(c.kind);
   piece->Init(c.row, c.col, std::string(c.trad ? SIDE_TRAD : SIDE_SIMP), 0);
   EXPECT_EQ(Reachable(*piece), c.expected) << c.what;
 }

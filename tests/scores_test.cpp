@@ -26,11 +26,6 @@ const std::string HEADER = "---------------------------\n当前排行: \n-------
 // Each test runs in a folder of its own, with a fresh table.
 class Scores : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.Path());
-  }
-  void TearDown() override { std::filesystem::current_path(previous_); }
 
   static std::vector<std::string> FilesHere() {
     std::vector<std::string> files;
@@ -39,9 +34,8 @@ class Scores : public ::testing::Test {
     return files;
   }
 
+  InScratchDir here_;
   ScoreTable table_;
-  ScratchDir dir_;
-  std::filesystem::path previous_;
 };
 
 TEST_F(Scores, NoFileAndAWonGame) {

@@ -12,17 +12,8 @@
 
 namespace {
 
-std::string Transcript(const std::string& name) {
-  return ReadFile(std::string(KIVO_TESTS_DIR) + "/transcripts/" + name);
-}
-
 class Session : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.Path());
-  }
-  void TearDown() override { std::filesystem::current_path(previous_); }
 
   // One run of the program, from the globals as they stand before main.
   static std::string Run(const std::string& input) {
@@ -34,8 +25,7 @@ class Session : public ::testing::Test {
     return capture.Output();
   }
 
-  ScratchDir dir_;
-  std::filesystem::path previous_;
+  InScratchDir here_;
 };
 
 TEST_F(Session, InProcessItPrintsWhatTheProgramPrints) {
