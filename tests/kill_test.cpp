@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "tests/Process.h"
 #include "tests/TestSupport.h"
@@ -46,15 +48,18 @@ Attempt RecordOnce(std::chrono::microseconds delay, bool kill) {
 }
 
 TEST(Leaderboard, IsEitherTheOldOrTheNewFileWhateverMomentTheProgramIsKilled) {
-  // How long recording takes here, so that the kills spread over it.
-  double longest = 0;
+  // How long recording takes here (the median of a few runs, so that one slow run
+  // does not stretch the window), so that the kills spread over it.
+  std::vector<double> took;
   for (int i = 0; i < 5; ++i) {
     const Attempt calm = RecordOnce({}, false);
     ASSERT_EQ(calm.file, NEW_FILE);
-    longest = std::max(longest, calm.recordSeconds);
+    took.push_back(calm.recordSeconds);
   }
+  std::sort(took.begin(), took.end());
+  const double typical = took[took.size() / 2];
   std::mt19937 random(20261213);
-  std::uniform_int_distribution<long> delay(0, static_cast<long>(longest * 1.5e6));
+  std::uniform_int_distribution<long> delay(0, static_cast<long>(typical * 1.5e6));
   constexpr int RUNS = 300;
   int old = 0;
   int fresh = 0;
@@ -64,7 +69,7 @@ TEST(Leaderboard, IsEitherTheOldOrTheNewFileWhateverMomentTheProgramIsKilled) {
     (file == OLD_FILE ? old : fresh) += 1;
   }
   std::cout << "[ killed    ] " << RUNS << " runs: " << old << " left the old file, " << fresh
-            << " the new one (recording took up to " << longest * 1e3 << " ms)\n";
+            << " the new one (recording took about " << typical * 1e3 << " ms)\n";
   EXPECT_GT(old, 0) << "no kill landed before the rename";
   EXPECT_GT(fresh, 0) << "no kill landed after the rename";
 }
