@@ -29,6 +29,10 @@ pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd) {
   if (pid == 0) {
     dup2(toChild[0], STDIN_FILENO);
     dup2(fromChild[1], STDOUT_FILENO);
+    if (options.discardStderr) {
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, STDERR_FILENO);
+    }
     close(toChild[0]);
     close(toChild[1]);
     close(fromChild[0]);

@@ -16,6 +16,8 @@ struct RunOptions {
   std::string workDir;                 // the folder that holds Score.txt
   std::vector<std::string> env;        // the whole environment, NAME=value
   double timeoutSeconds = 10;
+  // Wine leaves helper processes behind that would hold the test's standard error.
+  bool discardStderr = false;
 };
 
 RunResult RunProgram(const RunOptions& options, const std::string& input);
