@@ -8,6 +8,8 @@
 #include "board/Layout.h"
 #include "console/Console.h"
 #include "game/Texts.h"
+#include "players/Player.h"
+#include "scores/ScoreTable.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -65,6 +67,32 @@ const Text TEXTS[] = {
     {"MENU_PROMPT", MENU_PROMPT, "您的选择："},
     {"FAREWELL", FAREWELL, "游戏结束..."},
     {"RUNNING_SCORE", RUNNING_SCORE, "您的当前分数为: "},
+    {"START_TEXT", START_TEXT, "请开始游戏时,请最大化DOS窗口(按任意键继续)..."},
+    {"YOUR_WIN", YOUR_WIN, "唉！真失败！您赢了！"},
+    {"AI_WIN", AI_WIN, "你个大笨蛋！输了吧！哈哈！"},
+    {"CONTINUE_QUESTION", CONTINUE_QUESTION, "是否继续下一次游戏（Y/N）: "},
+    {"YOUR_TEXTS.getLong", YOUR_TEXTS.getLong, "Your getting chess(行/列): "},
+    {"YOUR_TEXTS.getShort", YOUR_TEXTS.getShort, "Your getting(行/列): "},
+    {"YOUR_TEXTS.setLong", YOUR_TEXTS.setLong, "Your setting chess(行/列): "},
+    {"YOUR_TEXTS.setShort", YOUR_TEXTS.setShort, "Your setting(行/列): "},
+    {"YOUR_TEXTS.notNumber", YOUR_TEXTS.notNumber, "Your set is not number..."},
+    {"AI_TEXTS.getLong", AI_TEXTS.getLong, "AI getting chess(行/列): "},
+    {"AI_TEXTS.getShort", AI_TEXTS.getShort, "AI getting(行/列): "},
+    {"AI_TEXTS.setLong", AI_TEXTS.setLong, "AI setting chess(行/列): "},
+    {"AI_TEXTS.setShort", AI_TEXTS.setShort, "AI setting(行/列): "},
+    {"AI_TEXTS.notNumber", AI_TEXTS.notNumber, "AI set is not number..."},
+    {"GET_OUTSIDE", GET_OUTSIDE, "Your didn't get chess. Error..."},
+    {"GET_NOT_OWN", GET_NOT_OWN, "Your get chess is error..."},
+    {"GET_CANNOT_MOVE", GET_CANNOT_MOVE, "Your chess can not move..."},
+    {"SET_OUTSIDE", SET_OUTSIDE, "Your didn't set chess.Error..."},
+    {"SET_UNREACHABLE", SET_UNREACHABLE, "Your set is error..."},
+    {"SCORE_FILE", SCORE_FILE, "Score.txt"},
+    {"DEFAULT_NAME", DEFAULT_NAME, "NoName"},
+    {"SEPARATOR", SEPARATOR, "---------------------------"},
+    {"RANKING_HEADER", RANKING_HEADER, "当前排行: "},
+    {"NO_RANKING", NO_RANKING, "当前没有排行"},
+    {"NEW_RECORD", NEW_RECORD, "新记录！大侠的名字："},
+    {"SAVE_FAILED", SAVE_FAILED, "排行榜保存失败..."},
 };
 
 TEST(Texts, EveryConstantIsItsReadableText) {
