@@ -19,7 +19,7 @@
 #include "pieces/Chess.h"
 #include "players/Player.h"
 #include "scores/ScoreTable.h"
-#include "tests/PieceFactory.h"
+#include "pieces/PieceFactory.h"
 
 namespace {
 std::atomic<long> allocations{0};

@@ -31,42 +31,17 @@ void DrawLine(std::string_view line) {
   console::EndLine();
 }
 
-// Collects the pieces of a board row, so that the console converts the row in one
-// go. A piece that would not fit sends what has been collected first.
-class RowText {
- public:
-  void Add(std::string_view text) {
-    if (size_ + text.size() > sizeof text_) Send();
-    if (text.size() > sizeof text_) {
-      console::Print(text);
-      return;
-    }
-    for (const char c : text) text_[size_++] = c;
-  }
-  void Send() {
-    console::Print(std::string_view(text_, size_));
-    size_ = 0;
-  }
-
- private:
-  char text_[128];
-  std::size_t size_ = 0;
-};
-
 void DrawRow(const ChessBoard& board, int row) {
-  RowText line;
-  line.Add(INDENT);
-  line.Add(FRAME_BAR);
-  line.Add(LABELS[row]);
-  line.Add(FRAME_BAR);
+  std::string line(FRAME_BAR);
+  line += LABELS[row];
+  line += FRAME_BAR;
   for (int col = 1; col <= 9; ++col) {
-    line.Add(board.cells[row][col]);
-    line.Add(FRAME_BAR);
+    line += board.cells[row][col];
+    line += FRAME_BAR;
   }
-  line.Add(LABELS[row]);
-  line.Add(FRAME_BAR);
-  line.Send();
-  console::EndLine();
+  line += LABELS[row];
+  line += FRAME_BAR;
+  DrawLine(line);
 }
 
 }  // namespace

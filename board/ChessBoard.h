@@ -28,8 +28,8 @@ class ChessBoard {
   std::string GetSide(int row, int col) const {
     const std::string& cell = cells[row][col];
     for (const std::string_view glyph : TRAD_GLYPHS)
-      if (SameText(cell, glyph)) return std::string(SIDE_TRAD);
-    if (SameText(cell, EMPTY)) return std::string(NONECHESS);
+      if (cell == glyph) return std::string(SIDE_TRAD);
+    if (cell == EMPTY) return std::string(NONECHESS);
     return std::string(SIDE_SIMP);
   }
   bool Display() const;

@@ -5,7 +5,6 @@
 // byte for byte. They are constexpr, so they are ready before any global is built.
 
 #include <array>
-#include <cstddef>
 #include <string_view>
 
 // Sides are told apart by these markers, never by numbers.
@@ -45,16 +44,6 @@ constexpr std::array<std::string_view, 11> LABELS = {
 
 // The glyph of a square without a piece.
 constexpr std::string_view EMPTY = LABELS[0];
-
-// Texts are compared byte for byte. Glyphs are two bytes long, so a comparison
-// written out here costs a few instructions where a call to memcmp costs dozens,
-// and the rules compare glyphs on every square they look at.
-constexpr bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
 
 // What GetSide answers for an empty square.
 constexpr std::string_view NONECHESS = "Nonechess";

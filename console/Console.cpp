@@ -1,17 +1,17 @@
 #include "console/Console.h"
 
-#include <algorithm>
-#include <charconv>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <limits>
-#include <memory>
-#include <streambuf>
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
-#include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -19,79 +19,45 @@ namespace console {
 
 namespace {
 
-// Output in the terminal's encoding, not yet written. It only grows, and is written
-// into directly, without the zero-filling of a resized string.
-class Pending {
- public:
-  char* Room(std::size_t bytes) {
-    if (size_ + bytes > capacity_) {
-      capacity_ = std::max(2 * capacity_, size_ + bytes);
-      // Not value-initialised: pages that are never written are never touched.
-      std::unique_ptr<char[]> bigger(new char[capacity_]);
-      std::copy(data_.get(), data_.get() + size_, bigger.get());
-      data_ = std::move(bigger);
-    }
-    return data_.get() + size_;
-  }
-  void Commit(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
-  void Append(std::string_view text) {
-    char* end = Room(text.size());
-    std::copy(text.begin(), text.end(), end);
-    Commit(end + text.size());
-  }
-  bool Empty() const { return size_ == 0; }
-  std::string_view View() const { return {data_.get(), size_}; }
-  void Clear() { size_ = 0; }
-
- private:
-  std::unique_ptr<char[]> data_;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-};
-
 struct State {
   std::istream* in = &std::cin;
-  std::ostream* out = &std::cout;
+  std::ostream* out = nullptr;  // nullptr: the process's standard output
   Encoding encoding = Encoding::Gbk;
   bool terminal = false;
   bool ended = false;
+  bool outputFailed = false;
   // The last byte printed; the output starts at the beginning of a line.
   char last = '\n';
-  Pending pending;
+  // Output not yet written, in GBK like every text of the game.
+  std::string pending;
 };
 
-// Constant-initialised, so it is ready whatever else is built before main.
 State theState;
 
-
-#ifndef _WIN32
-// Hands every block straight to the file descriptor: the console does its own
-// buffering, so a flush is exactly one write.
-class FdOutBuf : public std::streambuf {
- public:
-  explicit FdOutBuf(int fd) : fd_(fd) {}
-
- protected:
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    std::streamsize done = 0;
-    while (done < n) {
-      const ssize_t written = ::write(fd_, s + done, static_cast<std::size_t>(n - done));
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) break;
-      done += written;
+// Writes all of text to standard output. A full non-blocking output is waited for
+// and an interrupted write is tried again, so that no byte of the dialogue is
+// dropped; false on any other failure, with errno telling why.
+bool WriteStandard(std::string_view text) {
+  while (!text.empty()) {
+#ifdef _WIN32
+    const int n = _write(1, text.data(), static_cast<unsigned>(text.size()));
+#else
+    const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd writable = {STDOUT_FILENO, POLLOUT, 0};
+      poll(&writable, 1, -1);
+      continue;
     }
-    return done;
-  }
-  int_type overflow(int_type ch) override {
-    if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
-    const char c = traits_type::to_char_type(ch);
-    return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
-  }
-
- private:
-  int fd_;
-};
 #endif
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
 
 bool StdoutIsTerminal() {
 #ifdef _WIN32
@@ -102,10 +68,20 @@ bool StdoutIsTerminal() {
 #endif
 }
 
+// The output can take nothing more: from here on the program winds down as at the
+// end of the input, and says why once.
+void FailOutput(int error) {
+  State& s = theState;
+  s.outputFailed = true;
+  s.ended = true;
+  s.pending.clear();
+  std::fprintf(stderr, "kivo: cannot write to standard output: %s\n", std::strerror(error));
+}
+
 void MarkEnded() {
   State& s = theState;
   if (s.ended) return;
-  if (s.last != '\n') s.pending.Append("\n");
+  if (s.last != '\n') s.pending += '\n';
   Flush();
   s.ended = true;
 }
@@ -127,67 +103,62 @@ bool BeginRead() {
   return !theState.ended;
 }
 
+void Bind(std::istream& in, std::ostream* out, Encoding encoding, bool terminal) {
+  theState = State{};
+  theState.in = &in;
+  theState.out = out;
+  theState.encoding = encoding;
+  theState.terminal = terminal;
+}
+
 }  // namespace
 
 void AttachStandard() {
 #ifdef _WIN32
   // The console runs in code page 936, so GBK goes out as it is.
-  static std::ostream& out = std::cout;
   const Encoding encoding = Encoding::Gbk;
 #else
-  static FdOutBuf buffer(STDOUT_FILENO);
-  static std::ostream out(&buffer);
   const Encoding encoding = EncodingFromLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
                                                std::getenv("LANG"));
 #endif
-  // Left in sync with stdio: unsyncing builds new stream buffers and costs more at
-  // start-up than a game's few dozen typed characters ever cost to read.
-  std::cin.tie(nullptr);
-  Attach(std::cin, out, encoding, StdoutIsTerminal());
+  Bind(std::cin, nullptr, encoding, StdoutIsTerminal());
 }
 
 void Attach(std::istream& in, std::ostream& out, Encoding encoding, bool terminal) {
-  State& s = theState;
-  s.in = &in;
-  s.out = &out;
-  s.encoding = encoding;
-  s.terminal = terminal;
-  s.ended = false;
-  s.last = '\n';
-  s.pending.Clear();
-  // Room for a half-move's drawing and prompts, so that a game never allocates.
-  s.pending.Room(8192);
+  Bind(in, &out, encoding, terminal);
 }
 
 void Print(std::string_view gbk) {
   State& s = theState;
   if (s.ended || gbk.empty()) return;
-  if (s.encoding == Encoding::Gbk) s.pending.Append(gbk);
-  else s.pending.Commit(WriteUtf8(gbk, s.pending.Room(Utf8Room(gbk.size()))));
+  s.pending += gbk;
   s.last = gbk.back();
 }
 
-void PrintNumber(int value) {
-  char digits[12];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  Print(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
-}
+void PrintNumber(int value) { Print(std::to_string(value)); }
 
 void EndLine() {
   State& s = theState;
   if (s.ended) return;
-  s.pending.Append("\n");
+  s.pending += '\n';
   s.last = '\n';
   if (s.terminal) Flush();
 }
 
 void Flush() {
   State& s = theState;
-  if (s.pending.Empty()) return;
-  const std::string_view text = s.pending.View();
-  s.out->write(text.data(), static_cast<std::streamsize>(text.size()));
-  s.out->flush();
-  s.pending.Clear();
+  if (s.pending.empty()) return;
+  // Converted as a whole, so that a flush is one conversion and one write.
+  const std::string text = s.encoding == Encoding::Gbk ? s.pending : ToUtf8(s.pending);
+  s.pending.clear();
+  bool written;
+  if (s.out != nullptr) {
+    written = static_cast<bool>(s.out->write(text.data(), static_cast<std::streamsize>(text.size())).flush());
+    if (!written) errno = EIO;
+  } else {
+    written = WriteStandard(text);
+  }
+  if (!written) FailOutput(errno);
 }
 
 bool ReadChar(char& c) {
@@ -248,7 +219,7 @@ void ClearScreen() {
   State& s = theState;
   if (s.ended || !s.terminal) return;
 #ifdef _WIN32
-  if (s.out == &std::cout) {
+  if (s.out == nullptr) {
     Flush();
     const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO info;
@@ -262,10 +233,12 @@ void ClearScreen() {
     return;
   }
 #endif
-  s.pending.Append("\x1B[H\x1B[2J\x1B[3J");
+  s.pending += "\x1B[H\x1B[2J\x1B[3J";
   Flush();
 }
 
 bool InputEnded() { return theState.ended; }
+
+bool OutputFailed() { return theState.outputFailed; }
 
 }  // namespace console

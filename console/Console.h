@@ -19,7 +19,8 @@ constexpr std::string_view PAUSE_TEXT =
     "\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8...";  // 按任意键继续...
 
 // Binds the console to the process's standard input and output, with the encoding
-// that the locale names.
+// that the locale names. Output goes out with plain writes, so that each failure is
+// seen with its reason.
 void AttachStandard();
 
 // Binds the console to other streams, so whole sessions can run in-process. A
@@ -59,5 +60,10 @@ void Pause();
 void ClearScreen();
 
 bool InputEnded();
+
+// True once a write to the output has failed for good. The console has then said so
+// on standard error and behaves as at the end of the input; the program's exit
+// status should say it too.
+bool OutputFailed();
 
 }  // namespace console

@@ -1,49 +1,111 @@
 #include "console/Encoding.h"
 
-#include <array>
 #include <cctype>
-#include <cstring>
-#include <cwchar>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <iconv.h>
 #include <locale.h>
+
+#include <cwchar>
 #endif
 
 namespace console {
 
 namespace {
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+// A two-byte GBK character is a lead byte 81..FE and a trail byte 40..FE other than 7F.
+bool IsGbkLead(char b) { return static_cast<unsigned char>(b) >= 0x81 && b != '\xFF'; }
+bool IsGbkTrail(char b) {
+  const auto u = static_cast<unsigned char>(b);
+  return u >= 0x40 && u <= 0xFE && u != 0x7F;
+}
+bool IsAscii(char b) { return static_cast<unsigned char>(b) < 0x80; }
+bool IsGbkPair(std::string_view s) {
+  return s.size() >= 2 && IsGbkLead(s[0]) && IsGbkTrail(s[1]);
 }
 
-// A GBK character is a lead byte 81..FE and a trail byte 40..FE other than 7F.
-constexpr bool IsGbkLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-constexpr bool IsGbkTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+// Converts the whole text, or fails: false when any part of it has no counterpart.
+// GBK text becomes code points (every GBK character lies in the Basic Multilingual
+// Plane), so that their widths can be asked; typed UTF-8 becomes GBK.
+#ifdef _WIN32
+bool GbkToWide(std::string_view gbk, std::wstring& wide) {
+  wide.assign(gbk.size(), L'\0');
+  const int size = static_cast<int>(gbk.size());
+  const int n = gbk.empty() ? 0 : MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), size, wide.data(), size);
+  wide.resize(static_cast<std::size_t>(n));
+  return n > 0 || gbk.empty();
+}
 
-// One GBK character as a UTF-8 terminal gets it: at most three bytes, since every
-// GBK character lies in the Basic Multilingual Plane, and at most three more of
-// padding. Eight bytes, so that it is copied as one word.
-struct Utf8Char {
-  char bytes[7];
-  unsigned char length;  // 0 until the pair has been looked at, NOT_A_CHARACTER after
-};
+bool Utf8ToGbk(std::string_view utf8, std::string& gbk) {
+  std::wstring wide(utf8.size(), L'\0');
+  const int size = static_cast<int>(utf8.size());
+  const int w = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), size);
+  if (w <= 0) return false;
+  gbk.assign(2 * static_cast<std::size_t>(w), '\0');
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(936, 0, wide.data(), w, gbk.data(), static_cast<int>(gbk.size()), nullptr, &lossy);
+  gbk.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return n > 0 && !lossy;
+}
+#else
+bool Iconv(iconv_t cd, std::string_view in, char* out, std::size_t& outLeft) {
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* src = const_cast<char*>(in.data());
+  std::size_t srcLeft = in.size();
+  return iconv(cd, &src, &srcLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+}
 
-// The two bytes are no GBK character: the first becomes '?' and the second is read
-// again on its own.
-constexpr unsigned char NOT_A_CHARACTER = 0xFF;
-constexpr Utf8Char NOT_A_PAIR = {{}, NOT_A_CHARACTER};
+bool GbkToWide(std::string_view gbk, std::wstring& wide) {
+  static const iconv_t cd = iconv_open("WCHAR_T", "GBK");
+  wide.assign(gbk.size(), L'\0');
+  std::size_t left = wide.size() * sizeof(wchar_t);
+  const bool converted = Iconv(cd, gbk, reinterpret_cast<char*>(wide.data()), left);
+  wide.resize(wide.size() - left / sizeof(wchar_t));
+  return converted;
+}
 
-constexpr std::string_view PAD_LINE = "\xE2\x94\x80";  // ─
-constexpr Utf8Char UNKNOWN = {{'?'}, 1};
+bool Utf8ToGbk(std::string_view utf8, std::string& gbk) {
+  static const iconv_t cd = iconv_open("GBK", "UTF-8");
+  gbk.assign(utf8.size(), '\0');
+  std::size_t left = gbk.size();
+  const bool converted = Iconv(cd, utf8, gbk.data(), left);
+  gbk.resize(gbk.size() - left);
+  return converted;
+}
+#endif
+
+// Length of the well-formed UTF-8 character at the start of s, 0 when there is none.
+std::size_t Utf8Length(std::string_view s) {
+  const auto b = [s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  std::size_t length;
+  char32_t cp;
+  if (b(0) < 0x80) return 1;
+  if (b(0) >= 0xC2 && b(0) <= 0xDF) length = 2, cp = b(0) & 0x1Fu;
+  else if (b(0) >= 0xE0 && b(0) <= 0xEF) length = 3, cp = b(0) & 0x0Fu;
+  else if (b(0) >= 0xF0 && b(0) <= 0xF4) length = 4, cp = b(0) & 0x07u;
+  else return 0;
+  if (s.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((b(i) & 0xC0u) != 0x80u) return 0;
+    cp = cp << 6 | (b(i) & 0x3Fu);
+  }
+  static constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < SMALLEST[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return length;
+}
+
+// Length of the GBK-family character at the start of s: 1 for ASCII, 2 for a GBK
+// pair, 4 for a GB18030 four-byte character, 0 for a stray byte.
+std::size_t GbkLength(std::string_view s) {
+  if (IsAscii(s[0])) return 1;
+  if (IsGbkPair(s)) return 2;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (s.size() >= 4 && IsGbkLead(s[0]) && digit(s[1]) && IsGbkLead(s[2]) && digit(s[3])) return 4;
+  return 0;
+}
 
 // The box-drawing characters with a line going out to the right.
 bool HasLineToRight(char32_t cp) {
@@ -55,128 +117,92 @@ bool HasLineToRight(char32_t cp) {
   }
 }
 
-char32_t DecodeBmp(const char* s, int length) {
-  const auto b = [s](int i) { return static_cast<unsigned char>(s[i]); };
-  if (length == 1) return b(0);
-  if (length == 2) return (b(0) & 0x1Fu) << 6 | (b(1) & 0x3Fu);
-  return (b(0) & 0x0Fu) << 12 | (b(1) & 0x3Fu) << 6 | (b(2) & 0x3Fu);
-}
-
 #ifdef _WIN32
-
-int ConvertToUtf8(const char pair[2], char out[3]) {
-  wchar_t wide[2];
-  if (MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, pair, 2, wide, 2) != 1) return 0;
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, 1, out, 3, nullptr, nullptr);
-  return n > 0 ? n : 0;
-}
-
 // The Windows build always writes GBK to its console, so nothing is padded there.
-bool IsNarrow(char32_t) { return false; }
-
-int ConvertToGbk(const char* utf8, int length, char out[2]) {
-  wchar_t wide[2];
-  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, length, wide, 2) != 1) return 0;
-  BOOL lossy = FALSE;
-  const int n = WideCharToMultiByte(936, 0, wide, 1, out, 2, nullptr, &lossy);
-  return lossy || n <= 0 ? 0 : n;
-}
-
+struct TerminalWidths {
+  bool IsNarrow(wchar_t) const { return false; }
+};
 #else
+// Widths as a UTF-8 terminal shows them, whatever the process's own locale is,
+// for as long as the object lives.
+class TerminalWidths {
+ public:
+  TerminalWidths() : previous_(widths_ != locale_t{} ? uselocale(widths_) : locale_t{}) {}
+  ~TerminalWidths() {
+    if (previous_ != locale_t{}) uselocale(previous_);
+  }
+  TerminalWidths(const TerminalWidths&) = delete;
+  TerminalWidths& operator=(const TerminalWidths&) = delete;
+  bool IsNarrow(wchar_t cp) const { return previous_ != locale_t{} && wcwidth(cp) == 1; }
 
-// Converts one character; returns the length written, 0 when it has no counterpart.
-int ConvertOne(iconv_t cd, const char* in, std::size_t inLength, char* out, std::size_t outRoom) {
-  if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char* src = const_cast<char*>(in);
-  char* dst = out;
-  std::size_t srcLeft = inLength;
-  std::size_t dstLeft = outRoom;
-  if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0)
-    return 0;
-  return static_cast<int>(outRoom - dstLeft);
-}
-
-int ConvertToUtf8(const char pair[2], char out[3]) {
-  static const iconv_t cd = iconv_open("UTF-8", "GBK");
-  return ConvertOne(cd, pair, 2, out, 3);
-}
-
-int ConvertToGbk(const char* utf8, int length, char out[2]) {
-  static const iconv_t cd = iconv_open("GBK", "UTF-8");
-  return ConvertOne(cd, utf8, static_cast<std::size_t>(length), out, 2);
-}
-
-// Asks the C library how a UTF-8 terminal shows the character, whatever the
-// process's own locale is.
-bool IsNarrow(char32_t cp) {
-  static const locale_t utf8 = [] {
-    locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-    if (loc == locale_t{}) loc = newlocale(LC_CTYPE_MASK, "en_US.UTF-8", locale_t{});
-    return loc;
+ private:
+  static inline const locale_t widths_ = [] {
+    const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    return loc != locale_t{} ? loc : newlocale(LC_CTYPE_MASK, "en_US.UTF-8", locale_t{});
   }();
-  if (utf8 == locale_t{}) return false;
-  const locale_t previous = uselocale(utf8);
-  const int width = wcwidth(static_cast<wchar_t>(cp));
-  uselocale(previous);
-  return width == 1;
-}
-
+  locale_t previous_;
+};
 #endif
 
-Utf8Char ConvertPair(unsigned char lead, unsigned char trail) {
-  const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-  Utf8Char c{};
-  const int n = ConvertToUtf8(pair, c.bytes);
-  if (n == 0) return UNKNOWN;
-  std::string_view pad;
-  const char32_t cp = DecodeBmp(c.bytes, n);
-  if (IsNarrow(cp)) pad = HasLineToRight(cp) ? PAD_LINE : " ";
-  pad.copy(c.bytes + n, pad.size());
-  c.length = static_cast<unsigned char>(n + pad.size());
-  return c;
-}
-
-// Indexed by the two bytes as they stand; the pages of pairs that never occur are
-// never touched.
-std::array<Utf8Char, 0x10000> cache;
-
-// The first time a pair is seen.
-const Utf8Char& Fill(unsigned char lead, unsigned char trail) {
-  Utf8Char& entry = cache[lead << 8 | trail];
-  entry = IsGbkLead(lead) && IsGbkTrail(trail) ? ConvertPair(lead, trail) : NOT_A_PAIR;
-  return entry;
-}
-
-inline const Utf8Char& Lookup(unsigned char lead, unsigned char trail) {
-  const Utf8Char& entry = cache[lead << 8 | trail];
-  return entry.length != 0 ? entry : Fill(lead, trail);
-}
-
-// Length of the well-formed UTF-8 character at the start of s, 0 when there is none.
-int Utf8Length(std::string_view s) {
-  const auto b = [s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = b(0);
-  int length;
-  char32_t cp;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) { length = 2; cp = lead & 0x1Fu; }
-  else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; cp = lead & 0x0Fu; }
-  else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; cp = lead & 0x07u; }
-  else return 0;
-  if (s.size() < static_cast<std::size_t>(length)) return 0;
-  for (int i = 1; i < length; ++i) {
-    if ((b(i) & 0xC0u) != 0x80u) return 0;
-    cp = cp << 6 | (b(i) & 0x3Fu);
+// Writes a code point of the Basic Multilingual Plane as UTF-8; returns the end.
+inline char* PutUtf8(wchar_t cp, char* out) {
+  const auto u = static_cast<unsigned>(cp);
+  if (u < 0x80) {
+    *out++ = static_cast<char>(u);
+  } else if (u < 0x800) {
+    *out++ = static_cast<char>(0xC0 | u >> 6);
+    *out++ = static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xE0 | u >> 12);
+    *out++ = static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (u & 0x3F));
   }
-  static constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < SMALLEST[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return length;
+  return out;
 }
 
-bool IsGbkPair(std::string_view s) {
-  return s.size() >= 2 && IsGbkLead(static_cast<unsigned char>(s[0])) &&
-         IsGbkTrail(static_cast<unsigned char>(s[1]));
+// Appends well-formed characters as a UTF-8 terminal should get them, padded; a
+// pair that GBK leaves unassigned becomes '?'.
+void AppendPadded(std::string_view run, std::string& utf8) {
+  std::wstring wide;
+  if (!GbkToWide(run, wide)) {
+    for (std::size_t i = 0; i < run.size();) {
+      const std::size_t length = IsAscii(run[i]) ? 1 : 2;
+      AppendPadded(GbkToWide(run.substr(i, length), wide) ? run.substr(i, length) : "?", utf8);
+      i += length;
+    }
+    return;
+  }
+  // Each character takes three bytes at most, and its padding three more.
+  const std::size_t start = utf8.size();
+  utf8.resize(start + 6 * wide.size());
+  char* out = utf8.data() + start;
+  const TerminalWidths widths;
+  for (const wchar_t cp : wide) {
+    out = PutUtf8(cp, out);
+    if (cp >= 0x80 && widths.IsNarrow(cp)) out = PutUtf8(HasLineToRight(static_cast<char32_t>(cp)) ? L'─' : L' ', out);
+  }
+  utf8.resize(static_cast<std::size_t>(out - utf8.data()));
+}
+
+// One typed character as a two-byte GBK character, or "?" when it has no such form.
+// "€", for one, is the lone byte 80 in the C library's GBK, which no GBK reader
+// takes for a character.
+std::string TwoByteGbk(std::string_view typed, Encoding from) {
+  if (from == Encoding::Gbk) {
+    std::wstring wide;
+    return typed.size() == 2 && GbkToWide(typed, wide) ? std::string(typed) : "?";
+  }
+  std::string gbk;
+  return Utf8ToGbk(typed, gbk) && gbk.size() == 2 && IsGbkPair(gbk) ? gbk : "?";
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
 }
 
 }  // namespace
@@ -198,69 +224,36 @@ Encoding EncodingFromLocale(const char* lcAll, const char* lcCtype, const char* 
   return Encoding::Utf8;
 }
 
-// The room covers the worst case, three bytes out for each byte in, and the
-// whole-word copy of the last character.
-static_assert(Utf8Room(2) >= 6 + sizeof(Utf8Char));
-
-char* WriteUtf8(std::string_view gbk, char* p) {
-  const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
-  const auto* end = in + gbk.size();
-  while (in < end) {
-    if (*in < 0x80) {
-      *p++ = static_cast<char>(*in++);
-      continue;
-    }
-    const Utf8Char& c = end - in >= 2 ? Lookup(in[0], in[1]) : NOT_A_PAIR;
-    if (c.length == NOT_A_CHARACTER) {
-      *p++ = '?';
-      ++in;
-      continue;
-    }
-    std::memcpy(p, &c, sizeof c);
-    p += c.length;
-    in += 2;
-  }
-  return p;
-}
-
 std::string ToUtf8(std::string_view gbk) {
-  std::string out(Utf8Room(gbk.size()), '\0');
-  out.resize(static_cast<std::size_t>(WriteUtf8(gbk, out.data()) - out.data()));
-  return out;
+  // Well-formed runs are converted whole; each stray byte between them becomes '?'.
+  std::string utf8;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < gbk.size()) {
+    if (IsAscii(gbk[i])) {
+      ++i;
+    } else if (i + 1 < gbk.size() && IsGbkLead(gbk[i]) && IsGbkTrail(gbk[i + 1])) {
+      i += 2;
+    } else {
+      AppendPadded(gbk.substr(start, i - start), utf8);
+      utf8 += '?';
+      start = ++i;
+    }
+  }
+  AppendPadded(gbk.substr(start), utf8);
+  return utf8;
 }
 
 std::string ToGbk(std::string_view typed, Encoding from) {
   std::string gbk;
-  gbk.reserve(typed.size());
   std::size_t i = 0;
   while (i < typed.size()) {
     const std::string_view rest = typed.substr(i);
-    if (static_cast<unsigned char>(rest[0]) < 0x80) {
-      gbk += rest[0];
-      ++i;
-    } else if (from == Encoding::Gbk) {
-      // The cache knows which pairs are real characters.
-      if (IsGbkPair(rest) && Lookup(static_cast<unsigned char>(rest[0]),
-                                    static_cast<unsigned char>(rest[1])).bytes[0] != '?') {
-        gbk.append(rest.data(), 2);
-        i += 2;
-      } else {
-        gbk += '?';
-        ++i;
-      }
-    } else {
-      const int length = Utf8Length(rest);
-      char pair[2];
-      if (length == 0) {
-        gbk += '?';
-        ++i;
-        continue;
-      }
-      const int n = length > 3 ? 0 : ConvertToGbk(rest.data(), length, pair);
-      if (n == 0) gbk += '?';
-      else gbk.append(pair, static_cast<std::size_t>(n));
-      i += static_cast<std::size_t>(length);
-    }
+    const std::size_t length = from == Encoding::Gbk ? GbkLength(rest) : Utf8Length(rest);
+    i += length == 0 ? 1 : length;
+    if (length == 0) gbk += '?';
+    else if (length == 1) gbk += rest[0];
+    else gbk += TwoByteGbk(rest.substr(0, length), from);
   }
   return gbk;
 }

@@ -16,9 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int scores[ENTRIES];
   ReadEntries(in, names, scores);
 
-  std::string file;
-  for (int i = 0; i < ENTRIES; ++i) file += names[i] + " " + std::to_string(scores[i]) + "\n";
-  std::istringstream again(file);
+  std::istringstream again(ScoreFileText(names, scores));
   std::string namesAgain[ENTRIES];
   int scoresAgain[ENTRIES];
   ReadEntries(again, namesAgain, scoresAgain);

@@ -16,10 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "board/ChessBoard.h"
 #include "console/Console.h"
 #include "game/Menu.h"
-#include "scores/ScoreTable.h"
 
 namespace {
 
@@ -48,13 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::remove("Score.txt");
   if (flags & 1) std::ofstream("Score.txt", std::ios::binary) << file;
 
-  // A fresh run: the globals as they stand before main.
-  theBoard.Reset();
-  theScores = ScoreTable();
+  ResetRun();
   std::istringstream in{std::string(typed)};
   NullBuffer null;
   std::ostream out(&null);
   console::Attach(in, out, (flags & 2) ? console::Encoding::Utf8 : console::Encoding::Gbk, false);
-  if (RunKivo() != 0) std::abort();
+  RunKivo();
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "game/Menu.h"
 
+#include "board/ChessBoard.h"
 #include "board/Glyphs.h"
 #include "console/Console.h"
 #include "game/PlayGame.h"
@@ -65,5 +66,10 @@ int RunKivo() {
     console::ReadRawChar();
   }
   console::Flush();
-  return 0;
+  return console::OutputFailed() ? 1 : 0;
+}
+
+void ResetRun() {
+  theBoard.Reset();
+  theScores = ScoreTable();
 }

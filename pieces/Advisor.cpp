@@ -3,7 +3,6 @@
 // One square diagonally, within its own palace. Only the target is held to the palace.
 bool Advisor::ComputeMoves() {
   ClearReach();
-  static constexpr Step DIAGONALS[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
   for (const Step d : DIAGONALS) {
     const int r = row + d.dRow;
     const int c = col + d.dCol;

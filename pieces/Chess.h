@@ -17,6 +17,8 @@ class Chess {
   std::string side;
   int ordinal = 0;
 
+  static bool OnBoard(int r, int c) { return r >= 1 && r <= 10 && c >= 1 && c <= 9; }
+
   Chess() = default;
   virtual ~Chess() = default;
 
@@ -36,13 +38,13 @@ class Chess {
   };
   // Up, down, left, right: the order in which line-moving kinds look.
   static constexpr Step LINES[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  static constexpr Step DIAGONALS[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
 
   void ClearReach();
   void Mark(int r, int c) { reach[r][c] = true; }
 
-  static bool OnBoard(int r, int c) { return r >= 1 && r <= 10 && c >= 1 && c <= 9; }
-  bool IsTrad() const { return SameText(side, SIDE_TRAD); }
-  bool IsSimp() const { return SameText(side, SIDE_SIMP); }
+  bool IsTrad() const { return side == SIDE_TRAD; }
+  bool IsSimp() const { return side == SIDE_SIMP; }
   // A piece of neither side has no half and no palace, so such rules mark nothing.
   bool InOwnHalf(int r) const { return IsTrad() ? r <= 5 : IsSimp() && r >= 6; }
   bool InOwnPalace(int r, int c) const {
@@ -50,17 +52,15 @@ class Chess {
     return rows && c >= 4 && c <= 6;
   }
 
-  // The square tests. Callers have checked that the square is on the board. The
-  // glyph is read in place rather than copied: the rules look at every square they
-  // pass, for both players after every move.
+  // The square tests. Callers have checked that the square is on the board.
   static const std::string& Cell(int r, int c) { return theBoard.cells[r][c]; }
-  static bool IsEmpty(int r, int c) { return SameText(Cell(r, c), EMPTY); }
+  static bool IsEmpty(int r, int c) { return Cell(r, c) == EMPTY; }
   static bool IsOccupied(int r, int c) { return !IsEmpty(r, c); }
-  bool IsOwn(int r, int c) const { return SameText(theBoard.GetSide(r, c), side); }
+  bool IsOwn(int r, int c) const { return theBoard.GetSide(r, c) == side; }
   bool IsNotOwn(int r, int c) const { return !IsOwn(r, c); }
   bool IsEnemy(int r, int c) const {
     const std::string other = theBoard.GetSide(r, c);
-    return (IsTrad() && SameText(other, SIDE_SIMP)) || (IsSimp() && SameText(other, SIDE_TRAD));
+    return (IsTrad() && other == SIDE_SIMP) || (IsSimp() && other == SIDE_TRAD);
   }
 
   // Visits the squares from the one next to the piece towards the edge, while

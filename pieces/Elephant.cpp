@@ -4,7 +4,6 @@
 // the target is held to the half.
 bool Elephant::ComputeMoves() {
   ClearReach();
-  static constexpr Step DIAGONALS[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
   for (const Step d : DIAGONALS) {
     const int eyeRow = row + d.dRow;
     const int eyeCol = col + d.dCol;

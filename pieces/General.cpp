@@ -17,8 +17,8 @@ bool General::ComputeMoves() {
   const std::string_view enemyGeneral = IsTrad() ? SIMP_GENERAL : TRAD_GENERAL;
   WalkLine(towardsEnemy, [this, enemyGeneral](int r, int c) {
     const std::string& cell = Cell(r, c);
-    if (SameText(cell, enemyGeneral)) Mark(r, c);
-    return SameText(cell, EMPTY) || SameText(cell, enemyGeneral);
+    if (cell == enemyGeneral) Mark(r, c);
+    return cell == EMPTY || cell == enemyGeneral;
   });
   return true;
 }

@@ -7,8 +7,6 @@
 
 namespace {
 
-bool OnBoard(int row, int col) { return row >= 1 && row <= 10 && col >= 1 && col <= 9; }
-
 bool Refuse(std::string_view message) {
   console::Print(INDENT);
   console::Print(message);
@@ -52,10 +50,10 @@ bool Player::HasWon() const {
   else if (side == SIDE_TRAD) enemyGeneral = SIMP_GENERAL;
   else return true;
   // The whole board: a general that has captured along an open column stands
-  // outside its palace. Asked three times a round, so the cells are read in place.
+  // outside its palace.
   for (int row = 1; row <= 10; ++row)
     for (int col = 1; col <= 9; ++col)
-      if (SameText(theBoard.cells[row][col], enemyGeneral)) return false;
+      if (theBoard.cells[row][col] == enemyGeneral) return false;
   return true;
 }
 
@@ -64,7 +62,7 @@ void Player::Refresh() {
 }
 
 bool Player::GetChess(int row, int col) {
-  if (!OnBoard(row, col) || theBoard.GetCell(row, col) == EMPTY) return Refuse(GET_OUTSIDE);
+  if (!Chess::OnBoard(row, col) || theBoard.GetCell(row, col) == EMPTY) return Refuse(GET_OUTSIDE);
   if (theBoard.GetSide(row, col) != side) return Refuse(GET_NOT_OWN);
   // A lifted piece must be set down, so one that can go nowhere stays where it is.
   const Chess* piece = PieceOfId(theBoard.GetId(row, col));
@@ -78,7 +76,7 @@ bool Player::GetChess(int row, int col) {
 }
 
 bool Player::SetChess(int row, int col) {
-  if (!OnBoard(row, col)) return Refuse(SET_OUTSIDE);
+  if (!Chess::OnBoard(row, col)) return Refuse(SET_OUTSIDE);
   const IdOwner owner = OwnerOfId(heldId);
   if (owner.slot < 0) {
     heldId = NO_PIECE;

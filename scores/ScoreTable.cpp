@@ -31,6 +31,12 @@ void ReadEntries(std::istream& in, std::string (&names)[ENTRIES], int (&scores)[
   }
 }
 
+std::string ScoreFileText(const std::string (&names)[ENTRIES], const int (&scores)[ENTRIES]) {
+  std::string text;
+  for (int i = 0; i < ENTRIES; ++i) text += names[i] + " " + std::to_string(scores[i]) + "\n";
+  return text;
+}
+
 bool ScoreTable::Show() {
   std::ifstream file{std::string(SCORE_FILE)};
   PrintLine(SEPARATOR);
@@ -71,9 +77,7 @@ bool ScoreTable::Record() {
     }
   }
 
-  std::string content;
-  for (int i = 0; i < ENTRIES; ++i) content += names[i] + " " + std::to_string(scores[i]) + "\n";
-  if (ReplaceFileContents(std::string(SCORE_FILE), content)) return true;
+  if (ReplaceFileContents(std::string(SCORE_FILE), ScoreFileText(names, scores))) return true;
   PrintLine(SAVE_FAILED);
   return false;
 }

@@ -32,6 +32,9 @@ extern ScoreTable theScores;
 // file never writes itself back worse.
 void ReadEntries(std::istream& in, std::string (&names)[ENTRIES], int (&scores)[ENTRIES]);
 
+// The file's five lines, one entry each: the name, one blank and the score.
+std::string ScoreFileText(const std::string (&names)[ENTRIES], const int (&scores)[ENTRIES]);
+
 constexpr std::string_view SCORE_FILE = "Score.txt";
 constexpr std::string_view DEFAULT_NAME = "NoName";
 constexpr std::string_view SEPARATOR = "---------------------------";

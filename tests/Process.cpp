@@ -8,9 +8,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -139,47 +136,11 @@ bool Child::ReadUntil(const std::string& needle, double timeoutSeconds) {
   return true;
 }
 
-void Child::Kill() { kill(pid_, SIGKILL); }
+void Child::Signal(int signal) { kill(pid_, signal); }
 
 int Child::Wait() {
   int status = 0;
   waitpid(pid_, &status, 0);
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kivo-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-InScratchDir::InScratchDir() : previous_(std::filesystem::current_path().string()) {
-  std::filesystem::current_path(dir_.Path());
-}
-
-InScratchDir::~InScratchDir() {
-  std::error_code ignored;
-  std::filesystem::current_path(previous_, ignored);
-}
-
-std::string Transcript(const std::string& name) {
-  return ReadFile(std::string(KIVO_TESTS_DIR) + "/transcripts/" + name);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
 }

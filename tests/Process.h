@@ -33,7 +33,7 @@ class Child {
   void Write(const std::string& text);
   // Reads the output until it holds needle; false after timeoutSeconds.
   bool ReadUntil(const std::string& needle, double timeoutSeconds);
-  void Kill();
+  void Signal(int signal);
   // Waits for the program to end; its exit code, or -1 when it was killed.
   int Wait();
 
@@ -43,36 +43,3 @@ class Child {
   int out_;
   std::string output_;
 };
-
-// A fresh empty folder below the system's temporary folder, removed with the object.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// Makes a fresh scratch folder the current folder, for code that works on
-// "Score.txt" where it stands; the previous folder comes back with the object.
-class InScratchDir {
- public:
-  InScratchDir();
-  ~InScratchDir();
-  InScratchDir(const InScratchDir&) = delete;
-  InScratchDir& operator=(const InScratchDir&) = delete;
-
- private:
-  ScratchDir dir_;
-  std::string previous_;
-};
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& content);
-// A file of tests/transcripts: a scripted input or what the program printed for it.
-std::string Transcript(const std::string& name);

@@ -50,6 +50,8 @@ inline std::string Iconv(std::string_view text, const char* to, const char* from
 
 inline std::string GbkToUtf8(std::string_view gbk) { return Iconv(gbk, "UTF-8", "GBK"); }
 inline std::string Utf8ToGbk(std::string_view utf8) { return Iconv(utf8, "GBK", "UTF-8"); }
+// A glyph or text written readably in a test, as the game stores it.
+inline std::string Gbk(const char* readable) { return Utf8ToGbk(readable); }
 
 // What a GBK console receives for a transcript recorded in a UTF-8 terminal: the
 // padding after each narrow character goes, and the rest is converted. The narrow

@@ -12,7 +12,6 @@
 
 namespace {
 
-std::string Gbk(const char* readable) { return Utf8ToGbk(readable); }
 
 TEST(ChessBoard, FreshBoardHoldsTheStartingLayout) {
   struct Case {
@@ -83,13 +82,6 @@ TEST(ChessBoard, SideIsToldByTheGlyphAlone) {
   EXPECT_EQ(board.GetSide(6, 6), SIDE_SIMP);
 }
 
-TEST(ChessBoard, GetCellGivesACopy) {
-  const ChessBoard board;
-  std::string cell = board.GetCell(1, 1);
-  cell = "x";
-  EXPECT_EQ(board.GetCell(1, 1), Gbk("車"));
-}
-
 TEST(ChessBoard, ResetRestoresEverySquare) {
   const ChessBoard fresh;
   ChessBoard board;
@@ -152,7 +144,7 @@ TEST(Display, DrawsTheStartingLayoutByteForByteInGbk) {
   EXPECT_EQ(Drawn(ChessBoard(), console::Encoding::Gbk), expected);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -170,7 +162,7 @@ int DisplayWidth(const std::string& utf8) {
 
 TEST(Display, KeepsItsShapeInUtf8) {
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  const std::vector<std::string> lines = Lines(Drawn(ChessBoard(), console::Encoding::Utf8));
+  const std::vector<std::string> lines = SplitLines(Drawn(ChessBoard(), console::Encoding::Utf8));
   std::setlocale(LC_CTYPE, "C");
   ASSERT_EQ(lines.size(), 29u);
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
@@ -185,7 +177,7 @@ TEST(Display, ShowsWhatTheCellsHoldAndNotTheIds) {
   for (int row = 1; row <= 10; ++row)
     for (int col = 1; col <= 9; ++col) board.SetCell(row, col, std::string(EMPTY));
   board.SetCell(6, 3, Gbk("馬"));
-  const std::vector<std::string> lines = Lines(Drawn(board, console::Encoding::Gbk));
+  const std::vector<std::string> lines = SplitLines(Drawn(board, console::Encoding::Gbk));
   ASSERT_EQ(lines.size(), 29u);
   EXPECT_EQ(GbkToUtf8(lines[3]), "　　　　　　　│⒈│　│　│　│　│　│　│　│　│　│⒈│");
   EXPECT_EQ(GbkToUtf8(lines[17]), "　　　　　　　│⒍│　│　│馬│　│　│　│　│　│　│⒍│");

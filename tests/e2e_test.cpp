@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "tests/Files.h"
 #include "tests/Process.h"
 #include "tests/Target.h"
 #include "tests/TestSupport.h"
@@ -84,21 +85,21 @@ std::string ScoreLines(const std::string& first) {
 // "n", a record under a Chinese name typed in UTF-8, the leaderboard, and the farewell.
 TEST_F(Kivo, AWholeSessionMatchesItsTranscript) {
   const RunResult run = Run(Transcript("session.in"));
-  EXPECT_EQ(run.output, Expected(Transcript("session.out")));
+  EXPECT_EQ(FirstDifference(Expected(Transcript("session.out")), run.output), "") << "session.out";
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadFile(dir_.File("Score.txt")), target_.TextFile(Utf8ToGbk(ScoreLines("张三 5"))));
 }
 
 TEST_F(Kivo, AGameOnAGbkConsole) {
   const RunResult run = Run(Transcript("quick.in"), GBK);
-  EXPECT_EQ(run.output, Expected(Transcript("quick.out"), GBK));
+  EXPECT_EQ(FirstDifference(Expected(Transcript("quick.out"), GBK), run.output), "") << "quick.out";
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadFile(dir_.File("Score.txt")), target_.TextFile(ScoreLines("Li 5")));
 }
 
 TEST_F(Kivo, TheSameGameInUtf8) {
   const RunResult run = Run(Transcript("quick.in"));
-  EXPECT_EQ(run.output, Expected(Transcript("quick.out")));
+  EXPECT_EQ(FirstDifference(Expected(Transcript("quick.out")), run.output), "") << "quick.out";
 }
 
 TEST_F(Kivo, TheRestOfAChoiceLineFeedsTheStartWait) {

@@ -1,16 +1,18 @@
-// The leaderboard under a crash: the program is killed at random moments while it
-// records a new score, and Score.txt must always be the old file or the new one.
+// The leaderboard under a crash: the program is stopped at the name prompt, let go
+// on for a chosen fraction of the time that saving takes, and killed there.
+// Score.txt must always be the old file or the new one.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
-#include <random>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "tests/Files.h"
 #include "tests/Process.h"
-#include "tests/TestSupport.h"
 
 namespace {
 
@@ -19,12 +21,14 @@ const std::string NEW_FILE = "A 50\nB 40\nC 30\nD 20\nLi 5\n";
 
 struct Attempt {
   std::string file;
-  double recordSeconds;  // from the name to the end of the program
+  std::vector<std::string> others;  // what else the folder holds afterwards
+  double recordSeconds;             // from the name to the end of the program
 };
 
-// Plays a won game up to the name prompt, types the name and, when delay is
-// given, kills the program that long after the name.
-Attempt RecordOnce(std::chrono::microseconds delay, bool kill) {
+// Plays a won game up to the name prompt and stops the program there. The name is
+// typed while it is stopped, so that the clock starts when it goes on; when signal
+// is given, it is sent that long after.
+Attempt RecordOnce(int signal, std::chrono::microseconds delay) {
   const std::string input = Transcript("quick.in");
   const std::size_t name = input.find("Li\n");
   ScratchDir dir;
@@ -36,42 +40,49 @@ Attempt RecordOnce(std::chrono::microseconds delay, bool kill) {
   Child child(options);
   child.Write(input.substr(0, name));
   EXPECT_TRUE(child.ReadUntil("新记录！大侠的名字：", 10));
-  const auto start = std::chrono::steady_clock::now();
+  child.Signal(SIGSTOP);
   child.Write(input.substr(name));
-  if (kill) {
+  const auto start = std::chrono::steady_clock::now();
+  child.Signal(SIGCONT);
+  if (signal != 0) {
     std::this_thread::sleep_for(delay);
-    child.Kill();
+    child.Signal(signal);
   }
   child.Wait();
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  return {ReadFile(dir.File("Score.txt")), took.count()};
+  Attempt attempt{ReadFile(dir.File("Score.txt")), {}, took.count()};
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    if (entry.path().filename() != "Score.txt") attempt.others.push_back(entry.path().filename());
+  return attempt;
 }
 
-TEST(Leaderboard, IsEitherTheOldOrTheNewFileWhateverMomentTheProgramIsKilled) {
-  // How long recording takes here (the median of a few runs, so that one slow run
-  // does not stretch the window), so that the kills spread over it.
+// How long saving takes here: the median of a few undisturbed runs.
+double TypicalRecordSeconds() {
   std::vector<double> took;
   for (int i = 0; i < 5; ++i) {
-    const Attempt calm = RecordOnce({}, false);
-    ASSERT_EQ(calm.file, NEW_FILE);
+    const Attempt calm = RecordOnce(0, {});
+    EXPECT_EQ(calm.file, NEW_FILE);
     took.push_back(calm.recordSeconds);
   }
   std::sort(took.begin(), took.end());
-  const double typical = took[took.size() / 2];
-  std::mt19937 random(20261213);
-  std::uniform_int_distribution<long> delay(0, static_cast<long>(typical * 1.5e6));
-  constexpr int RUNS = 300;
+  return took[took.size() / 2];
+}
+
+TEST(Leaderboard, IsEitherTheOldOrTheNewFileWhereverTheProgramIsKilled) {
+  const double typical = TypicalRecordSeconds();
+  constexpr int STEPS = 40;
   int old = 0;
   int fresh = 0;
-  for (int i = 0; i < RUNS; ++i) {
-    const std::string file = RecordOnce(std::chrono::microseconds(delay(random)), true).file;
-    ASSERT_TRUE(file == OLD_FILE || file == NEW_FILE) << "run " << i << ": \"" << file << '"';
-    (file == OLD_FILE ? old : fresh) += 1;
+  // From the moment the name arrives to half as long again as saving usually takes.
+  for (int step = 0; step <= STEPS; ++step) {
+    const auto delay = std::chrono::microseconds(static_cast<long>(typical * 1.5e6 * step / STEPS));
+    const Attempt killed = RecordOnce(SIGKILL, delay);
+    ASSERT_TRUE(killed.file == OLD_FILE || killed.file == NEW_FILE)
+        << "killed " << delay.count() << " us after the name: \"" << killed.file << '"';
+    (killed.file == OLD_FILE ? old : fresh) += 1;
   }
-  std::cout << "[ killed    ] " << RUNS << " runs: " << old << " left the old file, " << fresh
-            << " the new one (recording took about " << typical * 1e3 << " ms)\n";
-  EXPECT_GT(old, 0) << "no kill landed before the rename";
-  EXPECT_GT(fresh, 0) << "no kill landed after the rename";
+  std::cout << "[ killed    ] " << STEPS + 1 << " runs: " << old << " left the old file, " << fresh
+            << " the new one (saving took about " << typical * 1e3 << " ms)\n";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "board/ChessBoard.h"
 #include "board/Layout.h"
 #include "pieces/Chess.h"
-#include "tests/PieceFactory.h"
+#include "pieces/PieceFactory.h"
 #include "tests/TestSupport.h"
 
 namespace {

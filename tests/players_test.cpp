@@ -10,7 +10,6 @@ namespace {
 const std::string TRAD(SIDE_TRAD);
 const std::string SIMP(SIDE_SIMP);
 
-std::string Gbk(const char* readable) { return Utf8ToGbk(readable); }
 std::string Message(std::string_view text) { return std::string(INDENT) + std::string(text) + "\n"; }
 
 class Players : public ::testing::Test {
@@ -110,7 +109,7 @@ TEST_F(Players, WinningIsTheOpposingGeneralGoneFromTheBoard) {
   }
 }
 
-TEST_F(Players, APlayerOfNeitherSidePlacesNothingAndHasWon) {
+TEST_F(Players, APlayerOfNeitherSideCountsAsHavingWon) {
   const Player odd("x");
   EXPECT_TRUE(odd.HasWon());
 }

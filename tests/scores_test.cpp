@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "scores/ScoreTable.h"
+#include "tests/Files.h"
 #include "tests/Process.h"
 #include "tests/TestSupport.h"
 
@@ -14,13 +15,13 @@ namespace {
 
 const std::string FILE_NAME(SCORE_FILE);
 
-std::string Lines(std::initializer_list<const char*> lines) {
+std::string FileLines(std::initializer_list<const char*> lines) {
   std::string text;
   for (const char* line : lines) text += std::string(line) + "\n";
   return text;
 }
 
-const std::string DEFAULT_FILE = Lines({"NoName 0", "NoName 0", "NoName 0", "NoName 0", "NoName 0"});
+const std::string DEFAULT_FILE = FileLines({"NoName 0", "NoName 0", "NoName 0", "NoName 0", "NoName 0"});
 const std::string HEADER = "---------------------------\n当前排行: \n---------------------------\n";
 
 // Each test runs in a folder of its own, with a fresh table.
@@ -46,7 +47,7 @@ TEST_F(Scores, NoFileAndAWonGame) {
   capture.Clear();
   EXPECT_TRUE(table_.Record());
   EXPECT_EQ(capture.Output(), "新记录！大侠的名字：");
-  EXPECT_EQ(ReadFile(FILE_NAME), Lines({"Li 5", "NoName 0", "NoName 0", "NoName 0", "NoName 0"}));
+  EXPECT_EQ(ReadFile(FILE_NAME), FileLines({"Li 5", "NoName 0", "NoName 0", "NoName 0", "NoName 0"}));
 }
 
 TEST_F(Scores, RecordingAskForANameOnlyForAScoreThatBeatsFifthPlace) {
@@ -56,19 +57,19 @@ TEST_F(Scores, RecordingAskForANameOnlyForAScoreThatBeatsFifthPlace) {
     int current;
     std::string expected;
   };
-  const std::string board = Lines({"A 50", "B 40", "C 30", "D 20", "E 10"});
+  const std::string board = FileLines({"A 50", "B 40", "C 30", "D 20", "E 10"});
   const Case cases[] = {
       {"no file, nothing won", "", 0, DEFAULT_FILE},
       {"no file, a negative score never enters", "", -5, DEFAULT_FILE},
       {"equal to fifth place is no record", board, 10, board},
       {"a new score goes below equal scores", board, 30,
-       Lines({"A 50", "B 40", "C 30", "New 30", "D 20"})},
-      {"a new best", board, 55, Lines({"New 55", "A 50", "B 40", "C 30", "D 20"})},
-      {"a negative score beats a lower one", Lines({"A 5", "B 0", "C -5", "D -10", "E -20"}), -15,
-       Lines({"A 5", "B 0", "C -5", "D -10", "New -15"})},
+       FileLines({"A 50", "B 40", "C 30", "New 30", "D 20"})},
+      {"a new best", board, 55, FileLines({"New 55", "A 50", "B 40", "C 30", "D 20"})},
+      {"a negative score beats a lower one", FileLines({"A 5", "B 0", "C -5", "D -10", "E -20"}), -15,
+       FileLines({"A 5", "B 0", "C -5", "D -10", "New -15"})},
       {"seven lines are read to the fifth and written back as five",
-       Lines({"A 7", "B 6", "C 5", "D 4", "E 3", "F 2", "G 1"}), 0,
-       Lines({"A 7", "B 6", "C 5", "D 4", "E 3"})},
+       FileLines({"A 7", "B 6", "C 5", "D 4", "E 3", "F 2", "G 1"}), 0,
+       FileLines({"A 7", "B 6", "C 5", "D 4", "E 3"})},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(FILE_NAME);
@@ -93,10 +94,10 @@ TEST_F(Scores, DamagedFilesReadAsFarAsTheyAreWhole) {
   };
   const Case cases[] = {
       {"empty", "", "1.NoName 0\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
-      {"short", Lines({"A 1", "B 2"}), "1.A 1\n2.B 2\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
-      {"a word for a score", Lines({"A 1", "B x", "C 3", "D 4", "E 5"}),
+      {"short", FileLines({"A 1", "B 2"}), "1.A 1\n2.B 2\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
+      {"a word for a score", FileLines({"A 1", "B x", "C 3", "D 4", "E 5"}),
        "1.A 1\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
-      {"too large for 32 bits", Lines({"A 99999999999", "B 2", "C 3", "D 4", "E 5"}),
+      {"too large for 32 bits", FileLines({"A 99999999999", "B 2", "C 3", "D 4", "E 5"}),
        "1.NoName 0\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
       {"a name without its score", "A 1\nB", "1.A 1\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
       {"any white space separates", "A\t-1 B\n\n2 C 3 D 4 E 5",
@@ -115,22 +116,22 @@ TEST_F(Scores, DamagedFilesReadAsFarAsTheyAreWhole) {
 }
 
 TEST_F(Scores, ADamagedFileIsWrittenBackClean) {
-  WriteFile(FILE_NAME, Lines({"A 3", "B", "C 1"}));
+  WriteFile(FILE_NAME, FileLines({"A 3", "B", "C 1"}));
   ConsoleCapture capture;
   table_.Show();
   ASSERT_TRUE(table_.Record());
-  EXPECT_EQ(ReadFile(FILE_NAME), Lines({"A 3", "NoName 0", "NoName 0", "NoName 0", "NoName 0"}));
+  EXPECT_EQ(ReadFile(FILE_NAME), FileLines({"A 3", "NoName 0", "NoName 0", "NoName 0", "NoName 0"}));
 }
 
 TEST_F(Scores, NamesRoundTripInGbk) {
-  WriteFile(FILE_NAME, Lines({"A 50", "B 40", "C 30", "D 20", "E 10"}));
+  WriteFile(FILE_NAME, FileLines({"A 50", "B 40", "C 30", "D 20", "E 10"}));
   table_.current = 35;
   {
     ConsoleCapture capture("张三 extra\n", console::Encoding::Utf8);
     table_.Show();
     ASSERT_TRUE(table_.Record());
   }
-  EXPECT_EQ(ReadFile(FILE_NAME), Utf8ToGbk(Lines({"A 50", "B 40", "张三 35", "C 30", "D 20"})));
+  EXPECT_EQ(ReadFile(FILE_NAME), Utf8ToGbk(FileLines({"A 50", "B 40", "张三 35", "C 30", "D 20"})));
   ScoreTable fresh;
   ConsoleCapture capture("", console::Encoding::Utf8);
   ASSERT_TRUE(fresh.Show());
@@ -157,7 +158,7 @@ TEST_F(Scores, AScoreFileThatIsAFolderCannotBeWritten) {
 
 // Root ignores file permissions, so the write is made to fail by a file size limit.
 TEST_F(Scores, AFailedWriteLeavesTheOldFileByteForByte) {
-  const std::string old = Lines({"Alpha 500", "Beta 400", "Gamma 300", "Delta 200", "Epsilon 100"});
+  const std::string old = FileLines({"Alpha 500", "Beta 400", "Gamma 300", "Delta 200", "Epsilon 100"});
   WriteFile(FILE_NAME, old);
   table_.current = 1000;
   ConsoleCapture capture("Winner\n", console::Encoding::Utf8);

@@ -4,10 +4,8 @@
 
 #include <filesystem>
 
-#include "board/ChessBoard.h"
 #include "game/Menu.h"
-#include "scores/ScoreTable.h"
-#include "tests/Process.h"
+#include "tests/Files.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -18,8 +16,7 @@ class Session : public ::testing::Test {
   // One run of the program, from the globals as they stand before main.
   static std::string Run(const std::string& input) {
     std::filesystem::remove("Score.txt");
-    theBoard.Reset();
-    theScores = ScoreTable();
+    ResetRun();
     ConsoleCapture capture(input, console::Encoding::Utf8);
     EXPECT_EQ(RunKivo(), 0);
     return capture.Output();
@@ -29,7 +26,8 @@ class Session : public ::testing::Test {
 };
 
 TEST_F(Session, InProcessItPrintsWhatTheProgramPrints) {
-  EXPECT_EQ(Run(Transcript("session.in")), Transcript("session.out"));
+  EXPECT_EQ(FirstDifference(Transcript("session.out"), Run(Transcript("session.in"))), "")
+      << "session.out";
 }
 
 // Wherever the input stops, even inside a number or a name, the run ends with what

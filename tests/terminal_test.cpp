@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/Files.h"
 #include "tests/Process.h"
 
 namespace {
@@ -51,7 +52,11 @@ std::vector<std::string> Cells(const std::string& line) {
 class Tmux : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed; CI installs it";
+    if (Shell("command -v tmux").empty()) {
+      const char* ci = std::getenv("CI");
+      if (ci != nullptr && std::string(ci) == "true") FAIL() << "tmux is missing, and CI must run this test";
+      GTEST_SKIP() << "tmux is not installed; CI installs it";
+    }
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     socket_ = "kivo-test-" + std::to_string(getpid());
     Run("-f /dev/null new-session -d -s kivo -x 100 -y 45 -c " + dir_.Path() +
