@@ -1,6 +1,6 @@
 #pragma once
 
-#include <iosfwd>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -17,20 +17,32 @@ class ScoreTable {
 
   ScoreTable();
 
-  // Reads the file into the table and lists it; false when there is no file.
+  // Reads the file into the table and lists it; false when there is no readable
+  // leaderboard file.
   bool Show();
   // Enters the running score if it beats fifth place, then rewrites the file
-  // whole. False when the file could not be written (the old one stays as it was)
-  // or the input ended before a name was given (nothing is written).
+  // whole. The entry goes into the table as the file holds it at that moment, so
+  // that players saving at once in the same folder lose nothing. False when the
+  // file could not be written (every file stays as it was) or the input ended
+  // before a name was given (nothing is written).
   bool Record();
 };
 
 extern ScoreTable theScores;
 
-// Reads the five entries of a leaderboard file. An entry that cannot be read whole,
-// name and score, and every entry after it, become NoName with 0, so that a damaged
-// file never writes itself back worse.
-void ReadEntries(std::istream& in, std::string (&names)[ENTRIES], int (&scores)[ENTRIES]);
+// A name is at most this many bytes as stored.
+constexpr std::size_t NAME_LIMIT = 64;
+
+// The longest start of name, in whole GBK characters, that fits NAME_LIMIT.
+std::string FitName(std::string_view name);
+
+// Reads the five entries of a leaderboard file, line by line; lines of white space
+// do not count. A line is an entry when its first word is a name and its second
+// is, as a whole, a decimal integer within int; anything after those two is
+// ignored. Any other line, and each missing line, is NoName with 0. A UTF-8 byte
+// order mark at the start is skipped. However long a word, no more of it than a
+// name can hold is kept.
+void ReadEntries(std::FILE* file, std::string (&names)[ENTRIES], int (&scores)[ENTRIES]);
 
 // The file's five lines, one entry each: the name, one blank and the score.
 std::string ScoreFileText(const std::string (&names)[ENTRIES], const int (&scores)[ENTRIES]);

@@ -3,17 +3,22 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
-// Starts the program with pipes on its standard input and output.
-pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd) {
+// Starts the program with pipes on its standard input and output; its standard error
+// goes to errorsFd when that is given.
+pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd, int errorsFd = -1) {
   int toChild[2];
   int fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe");
@@ -26,10 +31,19 @@ pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd) {
   if (pid == 0) {
     dup2(toChild[0], STDIN_FILENO);
     dup2(fromChild[1], STDOUT_FILENO);
+    if (options.output == RunOptions::Output::Closed) close(STDOUT_FILENO);
+    if (options.output == RunOptions::Output::NonBlockingPipe)
+      fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
     if (options.discardStderr) {
       const int null = open("/dev/null", O_WRONLY);
       if (null >= 0) dup2(null, STDERR_FILENO);
+    } else if (errorsFd >= 0) {
+      dup2(errorsFd, STDERR_FILENO);
     }
+    signal(SIGPIPE, options.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    if (options.uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(options.uid) != 0 ||
+                             setuid(options.uid) != 0))
+      _exit(125);
     close(toChild[0]);
     close(toChild[1]);
     close(fromChild[0]);
@@ -43,18 +57,27 @@ pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd) {
   }
   close(toChild[0]);
   close(fromChild[1]);
+  if (errorsFd >= 0) close(errorsFd);
   signal(SIGPIPE, SIG_IGN);
   stdinFd = toChild[1];
   stdoutFd = fromChild[0];
+  if (options.output == RunOptions::Output::NoReader) {
+    close(stdoutFd);
+    stdoutFd = -1;
+  }
   return pid;
 }
 
 }  // namespace
 
+bool CanSwitchUser() { return geteuid() == 0; }
+
 RunResult RunProgram(const RunOptions& options, const std::string& input) {
   int childIn;
   int childOut;
-  const pid_t pid = Spawn(options, childIn, childOut);
+  FILE* errors = std::tmpfile();
+  if (errors == nullptr) throw std::runtime_error("tmpfile");
+  const pid_t pid = Spawn(options, childIn, childOut, dup(fileno(errors)));
   fcntl(childIn, F_SETFL, O_NONBLOCK);
 
   RunResult result;
@@ -74,6 +97,7 @@ RunResult RunProgram(const RunOptions& options, const std::string& input) {
       kill(pid, SIGKILL);
       break;
     }
+    if (childOut < 0 && !inputOpen) break;
     pollfd fds[2] = {{childOut, POLLIN, 0}, {inputOpen ? childIn : -1, POLLOUT, 0}};
     if (poll(fds, 2, static_cast<int>(left.count())) < 0) continue;
     if (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) {
@@ -86,16 +110,30 @@ RunResult RunProgram(const RunOptions& options, const std::string& input) {
     }
     if (fds[0].revents & (POLLIN | POLLHUP)) {
       char buffer[65536];
-      const ssize_t n = read(childOut, buffer, sizeof buffer);
+      const ssize_t n = read(childOut, buffer, options.readSlowly ? 4096 : sizeof buffer);
       if (n <= 0) break;
       result.output.append(buffer, static_cast<std::size_t>(n));
+      if (options.readSlowly) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   if (inputOpen) close(childIn);
-  close(childOut);
+  if (childOut >= 0) close(childOut);
+  // The output may close before the program ends; it still gets only the time left.
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline && !result.timedOut) {
+      result.timedOut = true;
+      kill(pid, SIGKILL);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  result.peakMemoryKb = usage.ru_maxrss;
+  std::rewind(errors);
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, errors)) > 0;) result.errors.append(buffer, n);
+  std::fclose(errors);
   return result;
 }
 
@@ -103,7 +141,7 @@ Child::Child(const RunOptions& options) : pid_(Spawn(options, in_, out_)) {}
 
 Child::~Child() {
   if (in_ >= 0) close(in_);
-  close(out_);
+  if (out_ >= 0) close(out_);
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);

@@ -7,8 +7,10 @@
 
 struct RunResult {
   std::string output;
-  int exitCode = -1;  // -1 when it did not exit by itself
+  std::string errors;  // what it wrote on standard error
+  int exitCode = -1;   // -1 when it did not exit by itself
   bool timedOut = false;
+  long peakMemoryKb = 0;
 };
 
 struct RunOptions {
@@ -18,7 +20,16 @@ struct RunOptions {
   double timeoutSeconds = 10;
   // Wine leaves helper processes behind that would hold the test's standard error.
   bool discardStderr = false;
+  int uid = -1;  // when set, the program runs as this user, in the group of that number
+  // Where the program's standard output goes: a pipe that the test reads, no open
+  // file at all, a pipe set to non-blocking, or a pipe whose reader has gone.
+  enum class Output { Pipe, Closed, NonBlockingPipe, NoReader } output = Output::Pipe;
+  bool ignoreSigpipe = false;  // the program starts with SIGPIPE ignored
+  bool readSlowly = false;     // the output is taken a little at a time, with pauses
 };
+
+// Whether this process may run programs as another user.
+bool CanSwitchUser();
 
 RunResult RunProgram(const RunOptions& options, const std::string& input);
 

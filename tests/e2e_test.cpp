@@ -169,3 +169,64 @@ TEST_F(Kivo, EndOfInputEndsTheProgramAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the program does when its output cannot take the dialogue. These run the
+// binary built for this machine only.
+class Output : public ::testing::Test {
+ protected:
+  RunResult Run(RunOptions::Output output, bool ignoreSigpipe, const std::string& input) {
+    RunOptions options;
+    options.command = {KIVO_BINARY};
+    options.workDir = dir_.Path();
+    options.env = {"LC_ALL=C.UTF-8"};
+    options.output = output;
+    options.ignoreSigpipe = ignoreSigpipe;
+    return RunProgram(options, input);
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(Output, AFailedWriteEndsTheProgramWithStatusOneAndSaysWhy) {
+  struct Case {
+    const char* what;
+    RunOptions::Output output;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"standard output closed", RunOptions::Output::Closed, "Bad file descriptor"},
+      {"a pipe whose reader has gone, SIGPIPE ignored", RunOptions::Output::NoReader, "Broken pipe"},
+  };
+  for (const Case& c : cases) {
+    // A whole won game with a name to record: none of it may be played blind.
+    const RunResult run = Run(c.output, true, Transcript("quick.in"));
+    EXPECT_FALSE(run.timedOut) << c.what;
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_EQ(run.errors, "kivo: cannot write to standard output: " + c.reason + "\n") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("Score.txt"))) << c.what;
+  }
+}
+
+TEST_F(Output, ADefaultSigpipeStillEndsTheProgram) {
+  const RunResult run = Run(RunOptions::Output::NoReader, false, Transcript("quick.in"));
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, -1) << "ended by the signal";
+  EXPECT_EQ(run.errors, "");
+}
+
+TEST_F(Output, ANonBlockingOutputReadSlowlyGetsEveryByte) {
+  RunOptions options;
+  options.command = {KIVO_BINARY};
+  options.workDir = dir_.Path();
+  options.env = {"LC_ALL=C.UTF-8"};
+  options.output = RunOptions::Output::NonBlockingPipe;
+  options.readSlowly = true;
+  options.timeoutSeconds = 30;
+  const RunResult run = RunProgram(options, Transcript("session.in"));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(FirstDifference(Transcript("session.out"), run.output), "") << "session.out";
+}
+
+}  // namespace

@@ -73,6 +73,7 @@ TEST(Leaderboard, IsEitherTheOldOrTheNewFileWhereverTheProgramIsKilled) {
   constexpr int STEPS = 40;
   int old = 0;
   int fresh = 0;
+  int leftBehind = 0;
   // From the moment the name arrives to half as long again as saving usually takes.
   for (int step = 0; step <= STEPS; ++step) {
     const auto delay = std::chrono::microseconds(static_cast<long>(typical * 1.5e6 * step / STEPS));
@@ -80,9 +81,30 @@ TEST(Leaderboard, IsEitherTheOldOrTheNewFileWhereverTheProgramIsKilled) {
     ASSERT_TRUE(killed.file == OLD_FILE || killed.file == NEW_FILE)
         << "killed " << delay.count() << " us after the name: \"" << killed.file << '"';
     (killed.file == OLD_FILE ? old : fresh) += 1;
+    leftBehind += !killed.others.empty();
   }
+  // A kill can leave a named temporary file only in the moment between naming it
+  // and renaming it over Score.txt, so this is counted, not forbidden.
   std::cout << "[ killed    ] " << STEPS + 1 << " runs: " << old << " left the old file, " << fresh
-            << " the new one (saving took about " << typical * 1e3 << " ms)\n";
+            << " the new one, " << leftBehind << " a temporary file (saving took about "
+            << typical * 1e3 << " ms)\n";
+}
+
+// A signal that can be caught waits until the file has been replaced or the
+// temporary file removed, so it never leaves one behind.
+TEST(Leaderboard, ATerminationSignalWhileSavingLeavesNothingBehind) {
+  const double typical = TypicalRecordSeconds();
+  constexpr int STEPS = 15;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    for (int step = 0; step <= STEPS; ++step) {
+      const auto delay = std::chrono::microseconds(static_cast<long>(typical * 1.5e6 * step / STEPS));
+      const Attempt stopped = RecordOnce(signal, delay);
+      ASSERT_TRUE(stopped.file == OLD_FILE || stopped.file == NEW_FILE)
+          << "signal " << signal << " " << delay.count() << " us after the name";
+      ASSERT_EQ(stopped.others, std::vector<std::string>{})
+          << "signal " << signal << " " << delay.count() << " us after the name";
+    }
+  }
 }
 
 }  // namespace

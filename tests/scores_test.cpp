@@ -86,24 +86,44 @@ TEST_F(Scores, RecordingAskForANameOnlyForAScoreThatBeatsFifthPlace) {
   }
 }
 
-TEST_F(Scores, DamagedFilesReadAsFarAsTheyAreWhole) {
+// Each entry is one line: a damaged line costs its own entry and no other.
+TEST_F(Scores, EachLineIsOneEntry) {
   struct Case {
     const char* what;
     std::string file;
     std::string listing;
   };
+  const std::string x100(100, 'x');
+  const std::string x64(64, 'x');
+  const std::string a63(63, 'a');
   const Case cases[] = {
       {"empty", "", "1.NoName 0\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
       {"short", FileLines({"A 1", "B 2"}), "1.A 1\n2.B 2\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
-      {"a word for a score", FileLines({"A 1", "B x", "C 3", "D 4", "E 5"}),
+      {"a damaged line in the middle", FileLines({"S 50", "S x", "S 30", "S 20", "S 0"}),
+       "1.S 50\n2.NoName 0\n3.S 30\n4.S 20\n5.S 0\n"},
+      {"one word", FileLines({"A 1", "B", "C 3"}),
+       "1.A 1\n2.NoName 0\n3.C 3\n4.NoName 0\n5.NoName 0\n"},
+      {"a name without its score at the end", "A 1\nB",
        "1.A 1\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
-      {"too large for 32 bits", FileLines({"A 99999999999", "B 2", "C 3", "D 4", "E 5"}),
-       "1.NoName 0\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
-      {"a name without its score", "A 1\nB", "1.A 1\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
-      {"any white space separates", "A\t-1 B\n\n2 C 3 D 4 E 5",
-       "1.A -1\n2.B 2\n3.C 3\n4.D 4\n5.E 5\n"},
+      {"out of the range of int",
+       FileLines({"A 99999999999", "B 2147483648", "C -2147483649", "D 2147483647", "E -2147483648"}),
+       "1.NoName 0\n2.NoName 0\n3.NoName 0\n4.D 2147483647\n5.E -2147483648\n"},
+      {"a number only as a whole", FileLines({"A 1x", "B -", "C +7", "D 007", "E --1"}),
+       "1.NoName 0\n2.NoName 0\n3.C 7\n4.D 7\n5.NoName 0\n"},
+      {"words after the score are ignored", FileLines({"A 1 and more", "B\t2\tx y"}),
+       "1.A 1\n2.B 2\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
+      {"blank lines do not count", "\n  \nA 1\n\t\n\nB 2\n \n",
+       "1.A 1\n2.B 2\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
+      {"CR LF", "A 1\r\nB 2\r\n\r\nC 3\r\n", "1.A 1\n2.B 2\n3.C 3\n4.NoName 0\n5.NoName 0\n"},
+      {"a UTF-8 byte order mark", "\xEF\xBB\xBF" "A 1\nB 2\n",
+       "1.A 1\n2.B 2\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
+      {"seven lines", FileLines({"A 7", "B 6", "C 5", "D 4", "E 3", "F 2", "G 1"}),
+       "1.A 7\n2.B 6\n3.C 5\n4.D 4\n5.E 3\n"},
+      {"a long name is cut", x100 + " 5\n", "1." + x64 + " 5\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
+      {"never inside a character", a63 + Gbk("张") + " 5\n",
+       "1." + a63 + " 5\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
       {"binary bytes", std::string("\0\xFF\x80 1\n", 6),
-       std::string("1.\0?? 1\n", 8) + "2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
+       "1.??? 1\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
   };
   for (const Case& c : cases) {
     WriteFile(FILE_NAME, c.file);
@@ -115,12 +135,67 @@ TEST_F(Scores, DamagedFilesReadAsFarAsTheyAreWhole) {
   }
 }
 
-TEST_F(Scores, ADamagedFileIsWrittenBackClean) {
+TEST_F(Scores, ADamagedLineIsWrittenBackAsNoNameAndTheRestKept) {
   WriteFile(FILE_NAME, FileLines({"A 3", "B", "C 1"}));
   ConsoleCapture capture;
   table_.Show();
   ASSERT_TRUE(table_.Record());
-  EXPECT_EQ(ReadFile(FILE_NAME), FileLines({"A 3", "NoName 0", "NoName 0", "NoName 0", "NoName 0"}));
+  EXPECT_EQ(ReadFile(FILE_NAME), FileLines({"A 3", "C 1", "NoName 0", "NoName 0", "NoName 0"}));
+}
+
+// A name is shown, never obeyed: a planted escape sequence must not reach the
+// terminal, whatever its encoding, and the file keeps the name as it is.
+TEST_F(Scores, ControlBytesInNamesAreShownAsQuestionMarks) {
+  const std::string file = FileLines({"\x1B]52;c;ZWNobw==\x07 9", "\x1B]0;X\x07 8", "\x1B[2J\x1B[3J 7",
+                                      "a\x7F\x08\x0E\x1F 6", "\x9B" "31m 5"});
+  const std::string listing = "1.?]52;c;ZWNobw==? 9\n2.?]0;X? 8\n3.?[2J?[3J 7\n4.a???? 6\n";
+  for (const console::Encoding encoding : {console::Encoding::Utf8, console::Encoding::Gbk}) {
+    WriteFile(FILE_NAME, file);
+    ScoreTable table;
+    ConsoleCapture capture("", encoding);
+    ASSERT_TRUE(table.Show());
+    const std::string out = capture.Output();
+    EXPECT_EQ(out.find('\x1B'), std::string::npos);
+    EXPECT_EQ(out.find('\x07'), std::string::npos);
+    EXPECT_EQ(out.find('\x7F'), std::string::npos);
+    // A lone 9B is no GBK character: a UTF-8 terminal gets '?', a GBK console the byte.
+    const std::string fifth = encoding == console::Encoding::Utf8 ? "5.?31m 5\n" : "5.\x9B" "31m 5\n";
+    const std::string header = encoding == console::Encoding::Utf8 ? HEADER : Utf8ToGbk(HEADER);
+    EXPECT_EQ(out, header + listing + fifth + "---------------------------\n");
+    EXPECT_EQ(ReadFile(FILE_NAME), file);
+  }
+}
+
+TEST_F(Scores, ATypedNameIsCutToItsLimitInWholeCharacters) {
+  table_.current = 5;
+  ConsoleCapture capture(std::string(63, 'a') + "张三\n", console::Encoding::Utf8);
+  table_.Show();
+  ASSERT_TRUE(table_.Record());
+  EXPECT_EQ(ReadFile(FILE_NAME), std::string(63, 'a') + " 5\nNoName 0\nNoName 0\nNoName 0\nNoName 0\n");
+}
+
+TEST_F(Scores, TypedNamesHoldOnlyTwoByteGbk) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    console::Encoding encoding;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"the euro sign", "a€b", console::Encoding::Utf8, "a?b"},
+      {"an emoji", "😀x", console::Encoding::Utf8, "?x"},
+      {"a GB18030 four-byte character", "a\x81\x30\x81\x30" "b", console::Encoding::Gbk, "a?b"},
+      {"a GB18030 emoji", "\x94\x39\xFC\x36", console::Encoding::Gbk, "?"},
+      {"GBK as it is", Gbk("张三"), console::Encoding::Gbk, Gbk("张三")},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(FILE_NAME);
+    ScoreTable table;
+    table.current = 5;
+    ConsoleCapture capture(c.typed + "\n", c.encoding);
+    ASSERT_TRUE(table.Record()) << c.what;
+    EXPECT_EQ(ReadFile(FILE_NAME), c.stored + " 5\nNoName 0\nNoName 0\nNoName 0\nNoName 0\n") << c.what;
+  }
 }
 
 TEST_F(Scores, NamesRoundTripInGbk) {

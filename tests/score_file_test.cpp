@@ -1,0 +1,223 @@
+// The leaderboard file where real people keep it: shared folders, other users'
+// files and links, FIFOs, damaged and huge files, and several players saving at the
+// same moment. The real binary plays a won game (tests/transcripts/quick.in) and
+// records it under the name Li.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "tests/Files.h"
+#include "tests/Process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string TABLE = "A 50\nB 40\nC 30\nD 20\nE 3\n";
+const std::string RECORDED = "A 50\nB 40\nC 30\nD 20\nLi 5\n";
+const std::string NOBODY_RANKING = "当前没有排行";
+const std::string SAVE_FAILED = "排行榜保存失败...";
+constexpr int NOBODY = 65534;
+
+class ScoreFile : public ::testing::Test {
+ protected:
+  RunOptions Options(int uid = -1) const {
+    RunOptions options;
+    options.command = {KIVO_BINARY};
+    options.workDir = dir_.Path();
+    options.env = {"LC_ALL=C.UTF-8"};
+    options.uid = uid;
+    options.timeoutSeconds = 20;
+    return options;
+  }
+  RunResult Play(int uid = -1) const { return RunProgram(Options(uid), Transcript("quick.in")); }
+  RunResult ShowOnly() const { return RunProgram(Options(), "2\n\n3\n\n"); }
+  std::string ScoreFile_() const { return dir_.File("Score.txt"); }
+  std::set<std::string> FilesHere() const {
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir_.Path())) files.insert(entry.path().filename());
+    return files;
+  }
+  void RequireOtherUser() {
+    if (!CanSwitchUser()) GTEST_SKIP() << "running the program as another user needs root";
+    fs::permissions(dir_.Path(), fs::perms(0777));
+  }
+
+  ScratchDir dir_;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Replacing by rename would pass over the file's own permissions; writing in place
+// would have been refused, so nothing may change.
+TEST_F(ScoreFile, AFileThisUserMayNotReadAndWriteStaysAsItIs) {
+  RequireOtherUser();
+  struct Case {
+    const char* what;
+    fs::perms mode;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"private to another user", fs::perms(0600), false},
+      {"mode 000", fs::perms(0000), false},
+      {"read-only", fs::perms(0444), true},
+      {"write-only", fs::perms(0222), false},
+  };
+  for (const Case& c : cases) {
+    WriteFile(ScoreFile_(), TABLE);
+    fs::permissions(ScoreFile_(), c.mode);
+    const RunResult run = Play(NOBODY);
+    EXPECT_EQ(run.exitCode, 0) << c.what;
+    EXPECT_EQ(Contains(run.output, NOBODY_RANKING), !c.listed) << c.what;
+    EXPECT_TRUE(Contains(run.output, "新记录！大侠的名字：" + SAVE_FAILED + "\n")) << c.what;
+    EXPECT_EQ(ReadFile(ScoreFile_()), TABLE) << c.what;
+    EXPECT_EQ(fs::status(ScoreFile_()).permissions(), c.mode) << c.what;
+    EXPECT_EQ(FilesHere(), std::set<std::string>{"Score.txt"}) << c.what;
+  }
+}
+
+TEST_F(ScoreFile, AFolderThatTakesNoNewFileGetsTheFileWrittenInPlace) {
+  RequireOtherUser();
+  WriteFile(ScoreFile_(), TABLE);
+  fs::permissions(ScoreFile_(), fs::perms(0666));
+  fs::permissions(dir_.Path(), fs::perms(0755));
+  const RunResult run = Play(NOBODY);
+  EXPECT_FALSE(Contains(run.output, SAVE_FAILED));
+  EXPECT_EQ(ReadFile(ScoreFile_()), RECORDED);
+  EXPECT_EQ(FilesHere(), std::set<std::string>{"Score.txt"});
+}
+
+TEST_F(ScoreFile, OnlyARegularFileIsALeaderboard) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& path);
+    fs::file_type type;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); },
+       fs::file_type::fifo},
+      {"a folder", [](const std::string& path) { fs::create_directory(path); },
+       fs::file_type::directory},
+      {"a device", [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
+       fs::file_type::character},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(ScoreFile_());
+    c.make(ScoreFile_());
+    const RunResult shown = ShowOnly();
+    EXPECT_FALSE(shown.timedOut) << c.what;
+    EXPECT_TRUE(Contains(shown.output, NOBODY_RANKING)) << c.what;
+    const RunResult played = Play();
+    EXPECT_FALSE(played.timedOut) << c.what;
+    EXPECT_TRUE(Contains(played.output, SAVE_FAILED)) << c.what;
+    EXPECT_EQ(fs::status(ScoreFile_()).type(), c.type) << c.what;
+    EXPECT_EQ(FilesHere(), std::set<std::string>{"Score.txt"}) << c.what;
+  }
+}
+
+TEST_F(ScoreFile, ALinkOfThisUserIsFollowedAndStays) {
+  fs::create_directory(dir_.File("boards"));
+  const std::string target = dir_.File("boards/kept.txt");
+  WriteFile(target, TABLE);
+  fs::create_symlink("boards/kept.txt", ScoreFile_());
+  const RunResult run = Play();
+  EXPECT_FALSE(Contains(run.output, SAVE_FAILED));
+  EXPECT_TRUE(fs::is_symlink(ScoreFile_()));
+  EXPECT_EQ(ReadFile(target), RECORDED);
+  EXPECT_EQ(FilesHere(), (std::set<std::string>{"Score.txt", "boards"}));
+  EXPECT_EQ(fs::directory_iterator(dir_.File("boards"))->path().filename(), "kept.txt");
+}
+
+// Someone else's link could aim the write at this user's own files.
+TEST_F(ScoreFile, ALinkOfAnotherUserIsNotFollowedForWriting) {
+  if (!CanSwitchUser()) GTEST_SKIP() << "giving a link to another user needs root";
+  const std::string target = dir_.File("mine.txt");
+  WriteFile(target, TABLE);
+  fs::create_symlink("mine.txt", ScoreFile_());
+  ASSERT_EQ(lchown(ScoreFile_().c_str(), NOBODY, NOBODY), 0);
+  const RunResult run = Play();
+  EXPECT_TRUE(Contains(run.output, "1.A 50\n")) << "it is still read through";
+  EXPECT_TRUE(Contains(run.output, SAVE_FAILED));
+  EXPECT_TRUE(fs::is_symlink(ScoreFile_()));
+  EXPECT_EQ(ReadFile(target), TABLE);
+}
+
+TEST_F(ScoreFile, AHugeWordIsReadInBoundedMemory) {
+  {
+    std::ofstream file(ScoreFile_(), std::ios::binary);
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 100; ++i) file << block;
+    file << " 7\nB 5\n";
+  }
+  const RunResult run = ShowOnly();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Contains(run.output, "1." + std::string(64, 'x') + " 7\n2.B 5\n"));
+  EXPECT_LT(run.peakMemoryKb, 10 * 1024);
+  std::cout << "[ memory    ] Show on a 100 MB word: peak " << run.peakMemoryKb << " kB\n";
+}
+
+// Players who finish at the same moment each get their place: every entry that
+// qualifies is in the file at the end.
+void SaveTogether(const std::string& folder, int players, std::set<std::string>& kept) {
+  std::vector<std::unique_ptr<Child>> children;
+  const std::string input = Transcript("quick.in");
+  const std::size_t name = input.find("Li\n");
+  for (int i = 0; i < players; ++i) {
+    RunOptions options;
+    options.command = {KIVO_BINARY};
+    options.workDir = folder;
+    options.env = {"LC_ALL=C.UTF-8"};
+    children.push_back(std::make_unique<Child>(options));
+    children.back()->Write(input.substr(0, name));
+  }
+  for (auto& child : children) ASSERT_TRUE(child->ReadUntil("新记录！大侠的名字：", 20));
+  for (int i = 0; i < players; ++i) children[i]->Write("P" + std::to_string(i) + "\n\n3\n\n");
+  for (auto& child : children) EXPECT_EQ(child->Wait(), 0);
+  std::ifstream file(folder + "/Score.txt");
+  std::string entry;
+  int score;
+  while (file >> entry >> score)
+    if (entry[0] == 'P' && score == 5) kept.insert(entry);
+}
+
+TEST_F(ScoreFile, PlayersSavingAtOnceLoseNoEntry) {
+  for (const int players : {2, 5, 20}) {
+    for (int trial = 0; trial < 3; ++trial) {
+      ScratchDir folder;
+      std::set<std::string> kept;
+      SaveTogether(folder.Path(), players, kept);
+      EXPECT_EQ(kept.size(), static_cast<std::size_t>(std::min(players, 5)))
+          << players << " players, trial " << trial;
+    }
+  }
+}
+
+TEST_F(ScoreFile, ALockHeldTooLongIsASaveFailureNotAHang) {
+  WriteFile(ScoreFile_(), TABLE);
+  const int folder = open(dir_.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(flock(folder, LOCK_EX), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult run = Play();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  close(folder);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_TRUE(Contains(run.output, SAVE_FAILED));
+  EXPECT_EQ(ReadFile(ScoreFile_()), TABLE);
+  EXPECT_GE(took.count(), 5);
+  EXPECT_LT(took.count(), 10);
+}
+
+}  // namespace
