@@ -13,6 +13,7 @@ bool ChessBoard::Reset() {
       ids[row][col] = NO_PIECE;
     }
   }
+  lastFrom = lastTo = Square{};
   for (const Slot& slot : PIECE_IDS) {
     for (const bool trad : {true, false}) {
       const Placement& at = trad ? slot.trad : slot.simp;
@@ -31,12 +32,21 @@ void DrawLine(std::string_view line) {
   console::EndLine();
 }
 
+// On a real board the side that moves first is red.
+console::Ink InkOf(const std::string& side) {
+  if (side == SIDE_SIMP) return console::Ink::Red;
+  if (side == SIDE_TRAD) return console::Ink::Black;
+  return console::Ink::Plain;
+}
+
 void DrawRow(const ChessBoard& board, int row) {
   std::string line(FRAME_BAR);
   line += LABELS[row];
   line += FRAME_BAR;
   for (int col = 1; col <= 9; ++col) {
-    line += board.cells[row][col];
+    line += console::Inked(board.cells[row][col], InkOf(board.GetSide(row, col)),
+                           board.lastFrom == ChessBoard::Square{row, col} ||
+                               board.lastTo == ChessBoard::Square{row, col});
     line += FRAME_BAR;
   }
   line += LABELS[row];

@@ -13,8 +13,18 @@
 // On every square cells holds EMPTY exactly when ids holds -1.
 class ChessBoard {
  public:
+  struct Square {
+    int row = -1;
+    int col = -1;
+    bool operator==(const Square& other) const { return row == other.row && col == other.col; }
+  };
+
   std::string cells[11][10];
   int ids[11][10];
+  // Where the piece of the half-move just played stood and where it went; no
+  // square before the first move of a game. Only the drawing reads them.
+  Square lastFrom;
+  Square lastTo;
 
   ChessBoard();
 

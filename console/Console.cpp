@@ -24,6 +24,7 @@ struct State {
   std::ostream* out = nullptr;  // nullptr: the process's standard output
   Encoding encoding = Encoding::Gbk;
   bool terminal = false;
+  bool color = false;
   bool ended = false;
   bool outputFailed = false;
   // The last byte printed; the output starts at the beginning of a line.
@@ -59,14 +60,38 @@ bool WriteStandard(std::string_view text) {
   return true;
 }
 
-bool StdoutIsTerminal() {
 #ifdef _WIN32
-  DWORD mode;
-  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-#else
-  return isatty(STDOUT_FILENO) == 1;
-#endif
+// The console's code pages before the program switched them to 936 (GBK), put back
+// on every way out: the normal end, Ctrl+C, or the window being closed.
+UINT theOutputCodePage = 0;
+UINT theInputCodePage = 0;
+
+void RestoreCodePages() {
+  if (theOutputCodePage != 0) SetConsoleOutputCP(theOutputCodePage);
+  if (theInputCodePage != 0) SetConsoleCP(theInputCodePage);
 }
+
+BOOL WINAPI OnConsoleEvent(DWORD) {
+  RestoreCodePages();
+  return FALSE;  // and let the system end the program as usual
+}
+
+// The program speaks GBK; a console of another code page would show it garbled.
+void UseGbkConsole() {
+  const UINT output = GetConsoleOutputCP();
+  const UINT input = GetConsoleCP();
+  if (output == 936 && input == 936) return;
+  if (!SetConsoleOutputCP(936) || !SetConsoleCP(936)) {
+    SetConsoleOutputCP(output);
+    SetConsoleCP(input);
+    return;
+  }
+  theOutputCodePage = output;
+  theInputCodePage = input;
+  std::atexit(RestoreCodePages);
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+#endif
 
 // The output can take nothing more: from here on the program winds down as at the
 // end of the input, and says why once.
@@ -115,13 +140,15 @@ void Bind(std::istream& in, std::ostream* out, Encoding encoding, bool terminal)
 
 void AttachStandard() {
 #ifdef _WIN32
-  // The console runs in code page 936, so GBK goes out as it is.
+  // A console is switched to code page 936, so GBK goes out as it is; redirected
+  // output is left alone.
+  if (OutputIsTerminal()) UseGbkConsole();
   const Encoding encoding = Encoding::Gbk;
 #else
   const Encoding encoding = EncodingFromLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
                                                std::getenv("LANG"));
 #endif
-  Bind(std::cin, nullptr, encoding, StdoutIsTerminal());
+  Bind(std::cin, nullptr, encoding, OutputIsTerminal());
 }
 
 void Attach(std::istream& in, std::ostream& out, Encoding encoding, bool terminal) {
@@ -240,5 +267,32 @@ void ClearScreen() {
 bool InputEnded() { return theState.ended; }
 
 bool OutputFailed() { return theState.outputFailed; }
+
+bool OutputIsTerminal() {
+#ifdef _WIN32
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+#else
+  return isatty(STDOUT_FILENO) == 1;
+#endif
+}
+
+void UseColor(bool on) {
+#ifdef _WIN32
+  const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode;
+  if (on && theState.out == nullptr && GetConsoleMode(console, &mode))
+    on = SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+#endif
+  theState.color = on;
+}
+
+std::string Inked(std::string_view gbk, Ink ink, bool marked) {
+  if (!theState.color || (ink == Ink::Plain && !marked)) return std::string(gbk);
+  std::string look;
+  if (ink != Ink::Plain) look += ink == Ink::Red ? "1;31" : "1";
+  if (marked) look += look.empty() ? "7" : ";7";
+  return "\x1B[" + look + "m" + std::string(gbk) + "\x1B[0m";
+}
 
 }  // namespace console

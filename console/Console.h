@@ -61,6 +61,22 @@ void ClearScreen();
 
 bool InputEnded();
 
+// Whether standard output is a terminal (on Windows, a console).
+bool OutputIsTerminal();
+
+// Turns colours on or off; they start off. A Windows console that refuses escape
+// sequences keeps them off.
+void UseColor(bool on);
+
+// Whose piece a stretch of text shows: the side that moves first (red on a real
+// board), the other side, or no one's.
+enum class Ink { Plain, Red, Black };
+
+// The text as a terminal should set it apart: bold red for Red, bold in the
+// terminal's own colour for Black, and reversed when marked (a square of the last
+// move). With colours off, the text alone, byte for byte.
+std::string Inked(std::string_view gbk, Ink ink, bool marked = false);
+
 // True once a write to the output has failed for good. The console has then said so
 // on standard error and behaves as at the end of the input; the program's exit
 // status should say it too.

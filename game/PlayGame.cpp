@@ -13,6 +13,14 @@ void PrintIndented(std::string_view text) {
   console::Print(text);
 }
 
+// A prompt starts with the side's name, which takes the colour of its pieces.
+void PrintPrompt(std::string_view prompt, console::Ink ink) {
+  const std::size_t name = prompt.find(' ');
+  console::Print(INDENT);
+  console::Print(console::Inked(prompt.substr(0, name), ink));
+  console::Print(prompt.substr(name));
+}
+
 void EndLines(int count) {
   for (int i = 0; i < count; ++i) console::EndLine();
 }
@@ -22,8 +30,8 @@ using Operation = bool (Player::*)(int row, int col);
 // Asks for a square until the operation accepts one; a refusal has printed its own
 // message. False when the input ended.
 bool RunPhase(Player& player, Operation operation, std::string_view longPrompt,
-              std::string_view shortPrompt, std::string_view notNumber) {
-  PrintIndented(longPrompt);
+              std::string_view shortPrompt, std::string_view notNumber, console::Ink ink) {
+  PrintPrompt(longPrompt, ink);
   bool refused = false;
   for (;;) {
     int row = 0;
@@ -34,26 +42,26 @@ bool RunPhase(Player& player, Operation operation, std::string_view longPrompt,
       console::Recover();
       PrintIndented(notNumber);
       EndLines(2);
-      PrintIndented(refused ? shortPrompt : longPrompt);
+      PrintPrompt(refused ? shortPrompt : longPrompt, ink);
       continue;
     }
     if ((player.*operation)(row, col)) return true;
     refused = true;
     console::EndLine();
-    PrintIndented(longPrompt);
+    PrintPrompt(longPrompt, ink);
   }
 }
 
 // False when the input ended.
-bool HalfMove(Player& player, const SideTexts& texts) {
+bool HalfMove(Player& player, const SideTexts& texts, console::Ink ink) {
   console::ClearScreen();
   EndLines(6);
   theBoard.Display();
-  if (!RunPhase(player, &Player::GetChess, texts.getLong, texts.getShort, texts.notNumber))
+  if (!RunPhase(player, &Player::GetChess, texts.getLong, texts.getShort, texts.notNumber, ink))
     return false;
   console::EndLine();
   console::DropRestOfLine();
-  if (!RunPhase(player, &Player::SetChess, texts.setLong, texts.setShort, texts.notNumber))
+  if (!RunPhase(player, &Player::SetChess, texts.setLong, texts.setShort, texts.notNumber, ink))
     return false;
   console::DropRestOfLine();
   return !console::InputEnded();
@@ -77,10 +85,10 @@ bool PlayGame() {
   console::ReadRawChar();
 
   while (!console::InputEnded() && !ai.HasWon() && !your.HasWon()) {
-    if (!HalfMove(your, YOUR_TEXTS)) return false;
+    if (!HalfMove(your, YOUR_TEXTS, console::Ink::Red)) return false;
     ai.Refresh();
     if (your.HasWon()) break;
-    if (!HalfMove(ai, AI_TEXTS)) return false;
+    if (!HalfMove(ai, AI_TEXTS, console::Ink::Black)) return false;
     your.Refresh();
   }
   if (console::InputEnded()) return false;

@@ -86,6 +86,8 @@ bool Player::SetChess(int row, int col) {
   Chess& piece = Piece(owner.slot);
   if (!piece.CanReach(row, col)) return Refuse(SET_UNREACHABLE);
 
+  theBoard.lastFrom = {piece.row, piece.col};
+  theBoard.lastTo = {row, col};
   piece.MoveTo(row, col);
   theBoard.SetCell(row, col, std::string(GlyphOf(PIECE_IDS[owner.slot].kind, owner.trad)));
   theBoard.SetId(row, col, heldId);

@@ -17,7 +17,8 @@
 namespace {
 
 // Starts the program with pipes on its standard input and output; its standard error
-// goes to errorsFd when that is given.
+// goes to errorsFd when that is given. (A file, not a pipe: helpers that Wine leaves
+// running may hold it open long after the program has ended.)
 pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd, int errorsFd = -1) {
   int toChild[2];
   int fromChild[2];
@@ -34,12 +35,7 @@ pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd, int errorsFd
     if (options.output == RunOptions::Output::Closed) close(STDOUT_FILENO);
     if (options.output == RunOptions::Output::NonBlockingPipe)
       fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
-    if (options.discardStderr) {
-      const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) dup2(null, STDERR_FILENO);
-    } else if (errorsFd >= 0) {
-      dup2(errorsFd, STDERR_FILENO);
-    }
+    if (errorsFd >= 0) dup2(errorsFd, STDERR_FILENO);
     signal(SIGPIPE, options.ignoreSigpipe ? SIG_IGN : SIG_DFL);
     if (options.uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(options.uid) != 0 ||
                              setuid(options.uid) != 0))

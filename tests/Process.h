@@ -18,8 +18,6 @@ struct RunOptions {
   std::string workDir;                 // the folder that holds Score.txt
   std::vector<std::string> env;        // the whole environment, NAME=value
   double timeoutSeconds = 10;
-  // Wine leaves helper processes behind that would hold the test's standard error.
-  bool discardStderr = false;
   int uid = -1;  // when set, the program runs as this user, in the group of that number
   // Where the program's standard output goes: a pipe that the test reads, no open
   // file at all, a pipe set to non-blocking, or a pipe whose reader has gone.

@@ -42,7 +42,6 @@ struct Target {
     options.env.insert(options.env.end(), locale.begin(), locale.end());
     // Wine takes a moment to start.
     options.timeoutSeconds = windows ? 30 : 10;
-    options.discardStderr = windows;
     return options;
   }
 

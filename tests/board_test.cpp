@@ -184,4 +184,56 @@ TEST(Display, ShowsWhatTheCellsHoldAndNotTheIds) {
   EXPECT_EQ(GbkToUtf8(lines[25]), "　　　　　　　│⒑│　│　│　│　│　│　│　│　│　│⒑│");
 }
 
+// Removes the terminal's colour sequences, to compare what is left with a drawing
+// without colours.
+std::string WithoutColours(std::string text) {
+  for (std::size_t at; (at = text.find("\x1B[")) != std::string::npos;)
+    text.erase(at, text.find('m', at) - at + 1);
+  return text;
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(Display, ColoursOnlyThePiecesAndMarksTheLastMove) {
+  ChessBoard board;
+  board.SetCell(7, 5, std::string(EMPTY));
+  board.SetCell(6, 5, Gbk("兵"));
+  board.lastFrom = {7, 5};
+  board.lastTo = {6, 5};
+  const std::string plain = Drawn(board, console::Encoding::Utf8);
+  std::string coloured;
+  {
+    ConsoleCapture capture("", console::Encoding::Utf8);
+    console::UseColor(true);
+    board.Display();
+    coloured = capture.Output();
+  }
+  EXPECT_EQ(WithoutColours(coloured), plain) << "colours never change a character";
+  const std::vector<std::string> lines = SplitLines(coloured);
+  EXPECT_EQ(lines[3], "　　　　　　　│ ⒈ │ \x1B[1m車\x1B[0m│ \x1B[1m馬\x1B[0m│ \x1B[1m相\x1B[0m│ "
+                      "\x1B[1m仕\x1B[0m│ \x1B[1m將\x1B[0m│ \x1B[1m仕\x1B[0m│ \x1B[1m相\x1B[0m│ "
+                      "\x1B[1m馬\x1B[0m│ \x1B[1m車\x1B[0m│ ⒈ │ ");
+  EXPECT_NE(lines[17].find("│ \x1B[1;31;7m兵\x1B[0m│"), std::string::npos) << "where it went";
+  EXPECT_NE(lines[19].find("│ \x1B[7m　\x1B[0m│"), std::string::npos) << "where it stood";
+  EXPECT_EQ(Count(coloured, "\x1B[1;31m"), 15);
+  EXPECT_EQ(Count(coloured, "\x1B[1m"), 16);
+  EXPECT_EQ(Count(coloured, "\x1B[1;31;7m") + Count(coloured, "\x1B[7m"), 2);
+  EXPECT_EQ(Count(coloured, "\x1B[0m"), 33);
+}
+
+TEST(Display, AFreshGameMarksNoSquare) {
+  ChessBoard board;
+  board.lastFrom = {7, 5};
+  board.lastTo = {6, 5};
+  board.Reset();
+  ConsoleCapture capture("", console::Encoding::Gbk);
+  console::UseColor(true);
+  board.Display();
+  EXPECT_EQ(capture.Output().find("7m"), std::string::npos);
+}
+
 }  // namespace

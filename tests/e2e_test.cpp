@@ -129,7 +129,7 @@ TEST_F(Kivo, ASessionCutAfterAnyLineEndsAtOnce) {
     const RunResult run = RunProgram(options, input.substr(0, end + 1));
     const std::string& out = run.output;
     ASSERT_FALSE(run.timedOut) << "cut after byte " << end;
-    ASSERT_EQ(run.exitCode, 0) << "cut after byte " << end;
+    ASSERT_EQ(run.exitCode, 0) << "cut after byte " << end << ": " << run.errors;
     ASSERT_GE(out.size(), lineEnd.size());
     const std::size_t body = out.size() - lineEnd.size();
     ASSERT_EQ(out.substr(body), lineEnd) << "cut after byte " << end;

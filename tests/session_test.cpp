@@ -14,10 +14,11 @@ class Session : public ::testing::Test {
  protected:
 
   // One run of the program, from the globals as they stand before main.
-  static std::string Run(const std::string& input) {
+  static std::string Run(const std::string& input, bool color = false) {
     std::filesystem::remove("Score.txt");
     ResetRun();
     ConsoleCapture capture(input, console::Encoding::Utf8);
+    console::UseColor(color);
     EXPECT_EQ(RunKivo(), 0);
     return capture.Output();
   }
@@ -28,6 +29,17 @@ class Session : public ::testing::Test {
 TEST_F(Session, InProcessItPrintsWhatTheProgramPrints) {
   EXPECT_EQ(FirstDifference(Transcript("session.out"), Run(Transcript("session.in"))), "")
       << "session.out";
+}
+
+// Colours add escape sequences and nothing else: without them, a coloured session
+// is the plain one byte for byte.
+TEST_F(Session, ColoursChangeNoCharacter) {
+  std::string coloured = Run(Transcript("session.in"), true);
+  EXPECT_NE(coloured.find("\x1B[1;31mYour\x1B[0m getting chess("), std::string::npos);
+  EXPECT_NE(coloured.find("\x1B[1mAI\x1B[0m setting chess("), std::string::npos);
+  for (std::size_t at; (at = coloured.find("\x1B[")) != std::string::npos;)
+    coloured.erase(at, coloured.find('m', at) - at + 1);
+  EXPECT_EQ(FirstDifference(Transcript("session.out"), coloured), "") << "session.out";
 }
 
 // Wherever the input stops, even inside a number or a name, the run ends with what

@@ -59,8 +59,11 @@ class Tmux : public ::testing::Test {
     }
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     socket_ = "kivo-test-" + std::to_string(getpid());
-    Run("-f /dev/null new-session -d -s kivo -x 100 -y 45 -c " + dir_.Path() +
-         " 'env LC_ALL=C.UTF-8 " + std::string(KIVO_BINARY) + "'");
+  }
+  // Starts kivo in a UTF-8 window, with more of the environment and arguments.
+  void Start(const std::string& environment = "", const std::string& arguments = "") {
+    Run("-f /dev/null new-session -d -s kivo -x 100 -y 45 -c " + dir_.Path() + " 'env LC_ALL=C.UTF-8 " +
+        environment + " " + std::string(KIVO_BINARY) + " " + arguments + "'");
   }
   void TearDown() override {
     if (!socket_.empty()) Run("kill-server");
@@ -71,9 +74,10 @@ class Tmux : public ::testing::Test {
     return Shell("LC_ALL=C.UTF-8 tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
   }
   void Type(const std::string& keys) { Run("send-keys -t kivo '" + keys + "' Enter"); }
-  std::vector<std::string> Screen() {
+  // The screen as text, or with -e, with the escape sequences of its attributes.
+  std::vector<std::string> Screen(const std::string& options = "-p") {
     std::vector<std::string> lines;
-    std::istringstream in(Run("capture-pane -p -t kivo"));
+    std::istringstream in(Run("capture-pane " + options + " -t kivo"));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
@@ -147,6 +151,7 @@ TEST_F(Tmux, TheBoardIsAlignedAndRedrawnOnAClearedScreen) {
       {"　", "　", "　", "　", "　", "　", "　", "　", "　"},
       {"车", "马", "象", "士", "将", "士", "象", "马", "车"},
   };
+  Start();
   WaitFor("您的选择：");
   Type("1");
   WaitFor("(按任意键继续)...");
@@ -180,6 +185,136 @@ TEST_F(Tmux, TheBoardIsAlignedAndRedrawnOnAClearedScreen) {
   std::ostringstream shown;
   for (std::size_t i = 6; i < 36; ++i) shown << screen[i] << "\n";
   std::cout << "[ screen    ] after two half-moves:\n" << shown.str();
+}
+
+// One screen cell of a capture with escape sequences: the character that starts
+// there and the attributes it is drawn with.
+struct StyledCell {
+  std::string text;
+  bool bold = false;
+  bool reverse = false;
+  int foreground = 39;  // 39: the terminal's own
+};
+
+// Reads a line of capture-pane -e: the SGR sequences set the attributes of the
+// characters that follow them.
+std::vector<StyledCell> StyledCells(const std::string& line) {
+  std::vector<StyledCell> cells;
+  StyledCell style;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == '\x1B') {
+      const std::size_t end = line.find('m', i);
+      std::istringstream parameters(line.substr(i + 2, end - i - 2));
+      for (std::string p; std::getline(parameters, p, ';');) {
+        const int n = p.empty() ? 0 : std::stoi(p);
+        if (n == 0) style = StyledCell{};
+        else if (n == 1) style.bold = true;
+        else if (n == 22) style.bold = false;
+        else if (n == 7) style.reverse = true;
+        else if (n == 27) style.reverse = false;
+        else if ((n >= 30 && n <= 37) || n == 39) style.foreground = n;
+      }
+      i = end + 1;
+      continue;
+    }
+    std::mbstate_t state{};
+    wchar_t wc;
+    const std::size_t n = std::mbrtowc(&wc, line.c_str() + i, line.size() - i, &state);
+    if (n == 0 || n > line.size() - i) break;
+    StyledCell cell = style;
+    cell.text = line.substr(i, n);
+    cells.push_back(cell);
+    if (wcwidth(wc) == 2) cells.push_back(StyledCell{"", style.bold, style.reverse, style.foreground});
+    i += n;
+  }
+  return cells;
+}
+
+TEST_F(Tmux, ColoursTellTheSidesApartAndMarkTheLastMove) {
+  const std::string simplified = "车马象士将炮兵";
+  const std::string traditional = "車馬相仕將砲卒";
+  Start();
+  WaitFor("您的选择：");
+  Type("1");
+  WaitFor("(按任意键继续)...");
+  Type("");
+  WaitFor("Your getting chess(行/列):");
+  std::vector<std::string> styled = Screen("-e -p");
+  for (std::size_t i = 6; i < 35; ++i)
+    for (const StyledCell& cell : StyledCells(styled[i]))
+      EXPECT_FALSE(cell.reverse) << "the first drawing of a game marks nothing: line " << i;
+
+  Type("7 5");
+  WaitFor("Your setting chess(行/列):");
+  Type("6 5");
+  WaitFor("AI getting chess(行/列):");
+  Type("4 5");
+  WaitFor("AI setting chess(行/列):");
+  Type("5 5");
+  const std::vector<std::string> plain = WaitFor("Your getting chess(行/列):");
+  styled = Screen("-e -p");
+  ASSERT_GE(styled.size(), 36u);
+
+  int red = 0;
+  int black = 0;
+  std::vector<std::pair<int, int>> marked;
+  int boardRow = 0;
+  for (std::size_t i = 6; i < 35; ++i) {
+    const std::vector<StyledCell> cells = StyledCells(styled[i]);
+    SCOPED_TRACE("screen line " + std::to_string(i) + ": " + plain[i]);
+    ASSERT_EQ(cells.size(), Cells(plain[i]).size()) << "colours change no width";
+    const bool boardLine = cells.size() > LEFT + 2 && cells[LEFT].text == "│" && i != 7 && i != 33 &&
+                           !(i >= 19 && i <= 21);
+    if (boardLine) ++boardRow;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const StyledCell& cell = cells[k];
+      if (cell.text.empty()) continue;
+      const bool glyphPlace = boardLine && k >= LEFT + 6 && k <= LEFT + 38 && (k - LEFT - 2) % 4 == 0;
+      if (cell.reverse) {
+        EXPECT_TRUE(glyphPlace) << "only squares are marked";
+        marked.emplace_back(boardRow, static_cast<int>((k - LEFT - 2) / 4));
+      }
+      if (simplified.find(cell.text) != std::string::npos) {
+        EXPECT_TRUE(cell.bold && cell.foreground == 31) << cell.text << " is bold red";
+        ++red;
+      } else if (traditional.find(cell.text) != std::string::npos) {
+        EXPECT_TRUE(cell.bold && cell.foreground == 39) << cell.text << " is bold in the terminal's colour";
+        ++black;
+      } else {
+        EXPECT_FALSE(cell.bold || cell.foreground != 39 || (cell.reverse && !glyphPlace))
+            << "\"" << cell.text << "\" at column " << k << " is plain";
+      }
+    }
+  }
+  EXPECT_EQ(red, 16);
+  EXPECT_EQ(black, 16);
+  EXPECT_EQ(marked, (std::vector<std::pair<int, int>>{{4, 5}, {5, 5}})) << "AI's 4 5 to 5 5";
+
+  const std::vector<StyledCell> prompt = StyledCells(styled[35]);
+  ASSERT_GT(prompt.size(), LEFT + 5u);
+  for (std::size_t k = LEFT; k < LEFT + 4; ++k)
+    EXPECT_TRUE(prompt[k].bold && prompt[k].foreground == 31) << "\"Your\" is red";
+  EXPECT_FALSE(prompt[LEFT + 5].bold) << "the rest of the prompt is plain";
+
+  std::ostringstream shown;
+  for (std::size_t i = 6; i < 36; ++i) shown << styled[i] << "\n";
+  std::cout << "[ screen -e ] after two half-moves:\n" << shown.str();
+}
+
+TEST_F(Tmux, NoColoursWhenTheUserSaysSo) {
+  for (const auto& [environment, arguments] : std::vector<std::pair<std::string, std::string>>{
+           {"NO_COLOR=1", ""}, {"TERM=dumb", ""}, {"", "--color=never"}}) {
+    SCOPED_TRACE(environment + arguments);
+    Start(environment, arguments);
+    WaitFor("您的选择：");
+    Type("1");
+    WaitFor("(按任意键继续)...");
+    Type("");
+    WaitFor("Your getting chess(行/列):");
+    for (const std::string& line : Screen("-e -p")) EXPECT_EQ(line.find('\x1B'), std::string::npos) << line;
+    Run("kill-server");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#include "game/Options.h"
+
+namespace {
+
+Options Refuse(std::string problem) {
+  Options options;
+  options.action = Options::Action::Refuse;
+  options.problem = std::move(problem);
+  return options;
+}
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& arguments) {
+  Options options;
+  bool optionsEnded = false;
+  for (const std::string& argument : arguments) {
+    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-")
+      return Refuse("extra operand '" + argument + "'");
+    if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help") {
+      options.action = Options::Action::Help;
+    } else if (argument == "--version") {
+      if (options.action != Options::Action::Help) options.action = Options::Action::Version;
+    } else if (argument == "--color" || argument == "--color=always") {
+      options.color = ColorWhen::Always;
+    } else if (argument == "--color=auto") {
+      options.color = ColorWhen::Auto;
+    } else if (argument == "--color=never") {
+      options.color = ColorWhen::Never;
+    } else if (argument.rfind("--color=", 0) == 0) {
+      return Refuse("invalid argument '" + argument.substr(8) +
+                    "' for '--color' (auto, always or never)");
+    } else {
+      return Refuse("unrecognized option '" + argument + "'");
+    }
+  }
+  return options;
+}
+
+bool WantColor(ColorWhen when, bool terminal, const char* term, const char* noColor) {
+  if (when != ColorWhen::Auto) return when == ColorWhen::Always;
+  const bool noColorSet = noColor != nullptr && *noColor != '\0';
+  const bool dumb = term == nullptr || *term == '\0' || std::string_view(term) == "dumb";
+  return terminal && !dumb && !noColorSet;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// The command line: read once here and handed down as plain values.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class ColorWhen { Auto, Always, Never };
+
+struct Options {
+  enum class Action { Play, Help, Version, Refuse } action = Action::Play;
+  ColorWhen color = ColorWhen::Auto;
+  std::string problem;  // with Refuse: what was wrong, in one line
+};
+
+Options ParseOptions(const std::vector<std::string>& arguments);
+
+// Whether to colour: always, never, or on a terminal that is not "dumb" when the
+// user has not set NO_COLOR.
+bool WantColor(ColorWhen when, bool terminal, const char* term, const char* noColor);
+
+constexpr std::string_view VERSION_TEXT = "kivo 1.0\n";
+constexpr std::string_view TRY_HELP = "Try 'kivo --help'.\n";
+constexpr std::string_view HELP_TEXT =
+    "Usage: kivo [OPTION]...\n"
+    "Chinese chess (xiangqi) in the console, for two players who share one keyboard.\n"
+    "\n"
+    "Choose 1 in the menu to play. The side at the bottom moves first. A move is two\n"
+    "squares, each typed as its row and column: rows 1 to 10 from the top, columns\n"
+    "1 to 9 from the left, as the labels around the board show. For example, \"7 5\"\n"
+    "picks up the piece on row 7, column 5, and \"6 5\" puts it down one row up.\n"
+    "There is no check: a game ends when a general is captured.\n"
+    "\n"
+    "The leaderboard of the five best running scores is kept in Score.txt in the\n"
+    "current folder.\n"
+    "\n"
+    "Options:\n"
+    "      --color[=WHEN]  colour each side's pieces and mark the last move; WHEN is\n"
+    "                      'auto' (the default: on a terminal, unless NO_COLOR is set\n"
+    "                      or TERM is 'dumb'), 'always' or 'never'\n"
+    "      --help          show this help and exit\n"
+    "      --version       show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the game ends, 1 when its output cannot be written,\n"
+    "2 for a wrong option.\n";

@@ -1,0 +1,97 @@
+// The command line, against the real binary, and the colour decision.
+
+#include <gtest/gtest.h>
+
+#include "game/Options.h"
+#include "tests/Files.h"
+#include "tests/Process.h"
+
+namespace {
+
+const std::string FIRST_SCREEN = "                  Kivo  v1.0\n\n1.开始游戏\n2.排行榜\n3.退出\n\n您的选择：";
+const std::string FAREWELL = "\n游戏结束...\n";
+
+TEST(Arguments, FollowTheUsualConventions) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string output;  // "" with help: only its start is compared
+    std::string errors;
+  };
+  const std::string tryHelp = "Try 'kivo --help'.\n";
+  const Case cases[] = {
+      {{}, 0, FIRST_SCREEN + FAREWELL, ""},
+      {{"--color=never"}, 0, FIRST_SCREEN + FAREWELL, ""},
+      {{"--color=auto"}, 0, FIRST_SCREEN + FAREWELL, ""},
+      {{"--help"}, 0, "Usage: kivo [OPTION]...\n", ""},
+      {{"--version"}, 0, "kivo 1.0\n", ""},
+      {{"--version", "--help"}, 0, "Usage: kivo [OPTION]...\n", ""},
+      {{"--bogus"}, 2, "", "kivo: unrecognized option '--bogus'\n" + tryHelp},
+      {{"-x"}, 2, "", "kivo: unrecognized option '-x'\n" + tryHelp},
+      {{"extra"}, 2, "", "kivo: extra operand 'extra'\n" + tryHelp},
+      {{"--help", "extra"}, 2, "", "kivo: extra operand 'extra'\n" + tryHelp},
+      {{"--", "--help"}, 2, "", "kivo: extra operand '--help'\n" + tryHelp},
+      {{"--color=sometimes"}, 2, "",
+       "kivo: invalid argument 'sometimes' for '--color' (auto, always or never)\n" + tryHelp},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    RunOptions options;
+    options.command = {KIVO_BINARY};
+    options.command.insert(options.command.end(), c.arguments.begin(), c.arguments.end());
+    options.workDir = dir.Path();
+    options.env = {"LC_ALL=C.UTF-8", "TERM=xterm"};
+    const RunResult run = RunProgram(options, "3\n\n");
+    std::string what;
+    for (const std::string& argument : c.arguments) what += argument + " ";
+    EXPECT_EQ(run.exitCode, c.exitCode) << what;
+    EXPECT_EQ(run.errors, c.errors) << what;
+    if (c.output.rfind("Usage:", 0) == 0) {
+      EXPECT_EQ(run.output.rfind(c.output, 0), 0u) << what;
+      EXPECT_NE(run.output.find("--color[=WHEN]"), std::string::npos) << what;
+      EXPECT_NE(run.output.find("Score.txt"), std::string::npos) << what;
+    } else {
+      EXPECT_EQ(run.output, c.output) << what;
+    }
+  }
+}
+
+TEST(Arguments, ColourAlwaysReachesAPipe) {
+  ScratchDir dir;
+  RunOptions options;
+  options.command = {KIVO_BINARY, "--color=always"};
+  options.workDir = dir.Path();
+  options.env = {"LC_ALL=C.UTF-8", "NO_COLOR=1", "TERM=dumb"};
+  const RunResult run = RunProgram(options, "1\n\n7 5\n6 5\n");
+  EXPECT_NE(run.output.find("\x1B[1;31m兵\x1B[0m"), std::string::npos);
+  EXPECT_NE(run.output.find("\x1B[1m卒\x1B[0m"), std::string::npos);
+  EXPECT_EQ(run.output.find("\x1B[H"), std::string::npos) << "a pipe is never cleared";
+}
+
+TEST(WantColor, AutoMeansATerminalThatIsNotDumbAndNoNoColor) {
+  struct Case {
+    ColorWhen when;
+    bool terminal;
+    const char* term;
+    const char* noColor;
+    bool expected;
+  };
+  const Case cases[] = {
+      {ColorWhen::Auto, true, "xterm-256color", nullptr, true},
+      {ColorWhen::Auto, true, "xterm", "", true},
+      {ColorWhen::Auto, true, "xterm", "1", false},
+      {ColorWhen::Auto, true, "dumb", nullptr, false},
+      {ColorWhen::Auto, true, nullptr, nullptr, false},
+      {ColorWhen::Auto, true, "", nullptr, false},
+      {ColorWhen::Auto, false, "xterm", nullptr, false},
+      {ColorWhen::Always, false, "dumb", "1", true},
+      {ColorWhen::Never, true, "xterm", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WantColor(c.when, c.terminal, c.term, c.noColor), c.expected)
+        << static_cast<int>(c.when) << " " << c.terminal << " " << (c.term ? c.term : "(unset)")
+        << " " << (c.noColor ? c.noColor : "(unset)");
+  }
+}
+
+}  // namespace
