@@ -10,48 +10,54 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 VERSION := 1.0.0
 
-.PHONY: play test build bench windows package clean FORCE
+.PHONY: play test build bench windows package clean
 
-$(BUILD)/cmake-flags: FORCE
-	@mkdir -p $(BUILD)
-	@echo '$(CMAKE_FLAGS)' | cmp -s - $@ || { echo '$(CMAKE_FLAGS)' >$@; rm -f $(BUILD)/CMakeCache.txt; }
+# $(call configure,FOLDER,FLAGS): configures FOLDER, afresh when its flags have
+# changed since the last time.
+define configure
+	@mkdir -p $(1)
+	@echo '$(2)' | cmp -s - $(1)/cmake-flags || { rm -f $(1)/CMakeCache.txt; echo '$(2)' >$(1)/cmake-flags; }
+	@test -f $(1)/CMakeCache.txt || cmake -S . -B $(1) $(2)
+endef
 
-$(BUILD)/CMakeCache.txt: $(BUILD)/cmake-flags
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-
-play: $(BUILD)/CMakeCache.txt
+play:
+	$(call configure,$(BUILD),$(CMAKE_FLAGS))
 	@cmake --build $(BUILD) --target kivo --parallel
 	@$(BUILD)/kivo
 
-build: $(BUILD)/CMakeCache.txt
+build:
+	$(call configure,$(BUILD),$(CMAKE_FLAGS))
 	@cmake --build $(BUILD) --parallel
 
 # The tests are configured only where GoogleTest was found; a second look catches
 # one installed since.
-test: $(BUILD)/CMakeCache.txt
+test:
+	$(call configure,$(BUILD),$(CMAKE_FLAGS))
 	@test -f $(BUILD)/tests/CTestTestfile.cmake || cmake -S . -B $(BUILD) >/dev/null
 	@test -f $(BUILD)/tests/CTestTestfile.cmake || \
 	  { echo "make test needs GoogleTest: install the Debian package libgtest-dev" >&2; exit 1; }
 	@cmake --build $(BUILD) --parallel
 	ctest --test-dir $(BUILD) --output-on-failure
 
-bench: $(BUILD)/CMakeCache.txt
+bench:
+	$(call configure,$(BUILD),$(CMAKE_FLAGS))
 	@cmake -S . -B $(BUILD) -DKIVO_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) --target kivo_bench --parallel
 	$(BUILD)/bench/kivo_bench
 
 # kivo.exe for 64-bit Windows, statically linked.
 windows:
-	@cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(CMAKE_FLAGS)
+	$(call configure,build-win,-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(CMAKE_FLAGS))
 	@cmake --build build-win --parallel
 
-# The .deb is built with Debian's hardening flags, installed under /usr.
+# The .deb is built with all of Debian's hardening flags, installed under /usr.
+HARDENED = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 DEB_FLAGS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DKIVO_DEBIAN=ON -DKIVO_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+  -DCMAKE_CXX_FLAGS="$$($(HARDENED) CXXFLAGS) $$($(HARDENED) CPPFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$$($(HARDENED) LDFLAGS)"
 
 package: windows
-	@cmake -S . -B build-deb $(DEB_FLAGS) >/dev/null
+	$(call configure,build-deb,$(DEB_FLAGS) $(CMAKE_FLAGS))
 	@cmake --build build-deb --parallel
 	@cd build-deb && cpack -G DEB >/dev/null
 	@cd build-win && cpack -G ZIP >/dev/null

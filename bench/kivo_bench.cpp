@@ -17,9 +17,9 @@
 #include "console/Console.h"
 #include "game/Menu.h"
 #include "pieces/Chess.h"
+#include "pieces/PieceFactory.h"
 #include "players/Player.h"
 #include "scores/ScoreTable.h"
-#include "pieces/PieceFactory.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -51,6 +51,7 @@ void LayBusyPosition() {
     std::string_view glyph;
     int id;
   };
+  // clang-format off
   static constexpr Placed PIECES[] = {
       {1, 1, TRAD_CHARIOT, 1},  {1, 4, TRAD_ADVISOR, 4},  {1, 5, TRAD_GENERAL, 5},
       {1, 7, TRAD_ELEPHANT, 7}, {2, 5, TRAD_ADVISOR, 6},  {3, 3, TRAD_HORSE, 2},
@@ -63,6 +64,7 @@ void LayBusyPosition() {
       {10, 3, SIMP_ELEPHANT, 26}, {8, 7, SIMP_ELEPHANT, 30}, {4, 4, SIMP_CHARIOT, 24},
       {9, 9, SIMP_CHARIOT, 32},
   };
+  // clang-format on
   for (int r = 1; r <= 10; ++r) {
     for (int c = 1; c <= 9; ++c) {
       theBoard.SetCell(r, c, std::string(EMPTY));

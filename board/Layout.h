@@ -40,6 +40,7 @@ constexpr int SLOTS = 16;
 constexpr int NO_PIECE = -1;  // the id of a square without a piece
 
 // In slot order: the order in which a player holds and places its pieces.
+// clang-format off
 constexpr std::array<Slot, SLOTS> PIECE_IDS = {{
     // kind            ordinal  SIDE_TRAD     SIDE_SIMP
     {Kind::Chariot,  0, {1, 1, 1},   {10, 1, 24}},
@@ -59,6 +60,7 @@ constexpr std::array<Slot, SLOTS> PIECE_IDS = {{
     {Kind::Soldier,  3, {4, 7, 15},  {7, 7, 20}},
     {Kind::Soldier,  4, {4, 9, 16},  {7, 9, 21}},
 }};
+// clang-format on
 
 // The slot that a board id belongs to, and whether it is a SIDE_TRAD piece.
 struct IdOwner {

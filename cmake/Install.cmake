@@ -32,7 +32,7 @@ else()
       COMMAND gzip -9n -c ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog > ${changelog}
       DEPENDS packaging/changelog VERBATIM)
     add_custom_target(changelog ALL DEPENDS ${changelog})
-    install(FILES ${changelog} packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES ${changelog} packaging/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kivo)
   endif()
 
   set(CPACK_GENERATOR DEB)
@@ -47,14 +47,13 @@ set(CPACK_PACKAGE_NAME kivo)
 set(CPACK_PACKAGE_VENDOR "The Kivo developers")
 set(CPACK_PACKAGE_CONTACT "The Kivo developers <kivo@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Chinese chess (xiangqi) in the console for two players")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Chinese chess (xiangqi) in the console for two players
- Kivo is a game of Chinese chess for two people who share one keyboard. It
- draws the board with Chinese glyphs in a GBK console or a UTF-8 terminal,
- enforces the move rule of each kind of piece, and ends a game when a
- general is captured. Moves are typed as the row and column of a square.
- .
- A five-name leaderboard of the best running scores is kept in Score.txt
- in the folder the game is played in.")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Kivo is a game of Chinese chess for two people who share one keyboard. It
+draws the board with Chinese glyphs in a GBK console or a UTF-8 terminal,
+enforces the move rule of each kind of piece, and ends a game when a general
+is captured. Moves are typed as the row and column of a square.
+
+A leaderboard of the five best running scores is kept in Score.txt in the
+folder the game is played in.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 include(CPack)

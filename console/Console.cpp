@@ -145,8 +145,8 @@ void AttachStandard() {
   if (OutputIsTerminal()) UseGbkConsole();
   const Encoding encoding = Encoding::Gbk;
 #else
-  const Encoding encoding = EncodingFromLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                               std::getenv("LANG"));
+  const Encoding encoding =
+      EncodingFromLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 #endif
   Bind(std::cin, nullptr, encoding, OutputIsTerminal());
 }
@@ -180,7 +180,8 @@ void Flush() {
   s.pending.clear();
   bool written;
   if (s.out != nullptr) {
-    written = static_cast<bool>(s.out->write(text.data(), static_cast<std::streamsize>(text.size())).flush());
+    written = static_cast<bool>(
+        s.out->write(text.data(), static_cast<std::streamsize>(text.size())).flush());
     if (!written) errno = EIO;
   } else {
     written = WriteStandard(text);

@@ -22,9 +22,7 @@ bool IsGbkTrail(char b) {
   return u >= 0x40 && u <= 0xFE && u != 0x7F;
 }
 bool IsAscii(char b) { return static_cast<unsigned char>(b) < 0x80; }
-bool IsGbkPair(std::string_view s) {
-  return s.size() >= 2 && IsGbkLead(s[0]) && IsGbkTrail(s[1]);
-}
+bool IsGbkPair(std::string_view s) { return s.size() >= 2 && IsGbkLead(s[0]) && IsGbkTrail(s[1]); }
 
 // Converts the whole text, or fails: false when any part of it has no counterpart.
 // GBK text becomes code points (every GBK character lies in the Basic Multilingual
@@ -33,7 +31,9 @@ bool IsGbkPair(std::string_view s) {
 bool GbkToWide(std::string_view gbk, std::wstring& wide) {
   wide.assign(gbk.size(), L'\0');
   const int size = static_cast<int>(gbk.size());
-  const int n = gbk.empty() ? 0 : MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), size, wide.data(), size);
+  const int n = gbk.empty() ? 0
+                            : MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), size,
+                                                  wide.data(), size);
   wide.resize(static_cast<std::size_t>(n));
   return n > 0 || gbk.empty();
 }
@@ -41,11 +41,13 @@ bool GbkToWide(std::string_view gbk, std::wstring& wide) {
 bool Utf8ToGbk(std::string_view utf8, std::string& gbk) {
   std::wstring wide(utf8.size(), L'\0');
   const int size = static_cast<int>(utf8.size());
-  const int w = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), size);
+  const int w =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), size);
   if (w <= 0) return false;
   gbk.assign(2 * static_cast<std::size_t>(w), '\0');
   BOOL lossy = FALSE;
-  const int n = WideCharToMultiByte(936, 0, wide.data(), w, gbk.data(), static_cast<int>(gbk.size()), nullptr, &lossy);
+  const int n = WideCharToMultiByte(936, 0, wide.data(), w, gbk.data(),
+                                    static_cast<int>(gbk.size()), nullptr, &lossy);
   gbk.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return n > 0 && !lossy;
 }
@@ -110,10 +112,14 @@ std::size_t GbkLength(std::string_view s) {
 // The box-drawing characters with a line going out to the right.
 bool HasLineToRight(char32_t cp) {
   switch (cp) {
-    case U'─': case U'┌': case U'┬': case U'├': case U'┼': case U'└': case U'┴':
-      return true;
-    default:
-      return false;
+    case U'─':
+    case U'┌':
+    case U'┬':
+    case U'├':
+    case U'┼':
+    case U'└':
+    case U'┴': return true;
+    default: return false;
   }
 }
 
@@ -179,7 +185,8 @@ void AppendPadded(std::string_view run, std::string& utf8) {
   const TerminalWidths widths;
   for (const wchar_t cp : wide) {
     out = PutUtf8(cp, out);
-    if (cp >= 0x80 && widths.IsNarrow(cp)) out = PutUtf8(HasLineToRight(static_cast<char32_t>(cp)) ? L'─' : L' ', out);
+    if (cp >= 0x80 && widths.IsNarrow(cp))
+      out = PutUtf8(HasLineToRight(static_cast<char32_t>(cp)) ? L'─' : L' ', out);
   }
   utf8.resize(static_cast<std::size_t>(out - utf8.data()));
 }

@@ -13,10 +13,11 @@
 
 namespace {
 
-void Read(const void* bytes, std::size_t size, std::string (&names)[ENTRIES], int (&scores)[ENTRIES]) {
+void Read(const void* bytes, std::size_t size, std::string (&names)[ENTRIES],
+          int (&scores)[ENTRIES]) {
   // fmemopen refuses an empty buffer, so an empty file is one read from /dev/null.
-  std::FILE* file = size == 0 ? std::fopen("/dev/null", "r")
-                              : fmemopen(const_cast<void*>(bytes), size, "r");
+  std::FILE* file =
+      size == 0 ? std::fopen("/dev/null", "r") : fmemopen(const_cast<void*>(bytes), size, "r");
   if (file == nullptr) std::abort();
   ReadEntries(file, names, scores);
   std::fclose(file);

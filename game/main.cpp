@@ -22,8 +22,7 @@ int main(int argc, char** argv) {
     case Options::Action::Refuse:
       std::fprintf(stderr, "kivo: %s\n%s", options.problem.c_str(), TRY_HELP.data());
       return 2;
-    case Options::Action::Play:
-      break;
+    case Options::Action::Play: break;
   }
   console::AttachStandard();
   console::UseColor(WantColor(options.color, console::OutputIsTerminal(), std::getenv("TERM"),

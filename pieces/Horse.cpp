@@ -23,7 +23,8 @@ bool Horse::ComputeMoves() {
   for (const Leg& leg : LEGS) {
     if (!OnBoard(row + leg.dRow, col + leg.dCol) || !IsEmpty(row + leg.dRow, col + leg.dCol))
       continue;
-    for (const Step target : {Step{leg.firstRow, leg.firstCol}, Step{leg.secondRow, leg.secondCol}}) {
+    for (const Step target :
+         {Step{leg.firstRow, leg.firstCol}, Step{leg.secondRow, leg.secondCol}}) {
       const int r = row + target.dRow;
       const int c = col + target.dCol;
       if (OnBoard(r, c) && IsNotOwn(r, c)) Mark(r, c);

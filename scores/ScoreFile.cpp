@@ -26,7 +26,8 @@ namespace {
 // A fresh name beside path for a temporary file.
 std::string TemporaryName(const std::string& path) {
   static std::mt19937 random{std::random_device{}()};
-  static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr char LETTERS[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::string name = path + ".";
   for (int i = 0; i < 6; ++i) name += LETTERS[random() % (sizeof LETTERS - 1)];
   return name;
@@ -147,8 +148,8 @@ bool WriteInPlace(const std::string& path, std::string_view content) {
   const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  const bool written = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) == 0 &&
-                       WriteAll(fd, content);
+  const bool written =
+      fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) == 0 && WriteAll(fd, content);
   return close(fd) == 0 && written;
 }
 
@@ -200,7 +201,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view content) {
   struct _stat64 st;
   const bool exists = _stat64(path.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) return false;
-  if (exists && ((st.st_mode & _S_IFMT) != _S_IFREG || _access(path.c_str(), 06) != 0)) return false;
+  if (exists && ((st.st_mode & _S_IFMT) != _S_IFREG || _access(path.c_str(), 06) != 0))
+    return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = TemporaryName(path);
     if (WriteNew(temporary, content)) {
@@ -259,7 +261,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view content) {
   const bool exists = stat(target.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) return false;
   // A rename would pass over the file's own permissions.
-  if (exists && (!S_ISREG(old.st_mode) || faccessat(AT_FDCWD, target.c_str(), R_OK | W_OK, AT_EACCESS) != 0))
+  if (exists &&
+      (!S_ISREG(old.st_mode) || faccessat(AT_FDCWD, target.c_str(), R_OK | W_OK, AT_EACCESS) != 0))
     return false;
   mode_t mode = 0;
   if (exists) {
@@ -272,7 +275,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view content) {
 
   const SignalsHeld held;
   std::string temporary;
-  if (WriteUnnamed(target, content, mode, temporary) || WriteNamed(target, content, mode, temporary)) {
+  if (WriteUnnamed(target, content, mode, temporary) ||
+      WriteNamed(target, content, mode, temporary)) {
     if (rename(temporary.c_str(), target.c_str()) == 0) return true;
     unlink(temporary.c_str());
     return false;

@@ -50,9 +50,10 @@ std::string ScoreFileText(const std::string (&names)[ENTRIES], const int (&score
 constexpr std::string_view SCORE_FILE = "Score.txt";
 constexpr std::string_view DEFAULT_NAME = "NoName";
 constexpr std::string_view SEPARATOR = "---------------------------";
-constexpr std::string_view RANKING_HEADER = "\xB5\xB1\xC7\xB0\xC5\xC5\xD0\xD0: ";  // 当前排行: 
+constexpr std::string_view RANKING_HEADER = "\xB5\xB1\xC7\xB0\xC5\xC5\xD0\xD0: ";  // 当前排行:
 constexpr std::string_view NO_RANKING =
     "\xB5\xB1\xC7\xB0\xC3\xBB\xD3\xD0\xC5\xC5\xD0\xD0";  // 当前没有排行
+
 constexpr std::string_view NEW_RECORD =  // 新记录！大侠的名字：
     "\xD0\xC2\xBC\xC7\xC2\xBC\xA3\xA1\xB4\xF3\xCF\xC0\xB5\xC4\xC3\xFB\xD7\xD6\xA3\xBA";
 constexpr std::string_view SAVE_FAILED =

@@ -1,16 +1,16 @@
 #include "tests/Process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -37,8 +37,8 @@ pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd, int errorsFd
       fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
     if (errorsFd >= 0) dup2(errorsFd, STDERR_FILENO);
     signal(SIGPIPE, options.ignoreSigpipe ? SIG_IGN : SIG_DFL);
-    if (options.uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(options.uid) != 0 ||
-                             setuid(options.uid) != 0))
+    if (options.uid >= 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(options.uid) != 0 || setuid(options.uid) != 0))
       _exit(125);
     close(toChild[0]);
     close(toChild[1]);
@@ -83,8 +83,8 @@ RunResult RunProgram(const RunOptions& options, const std::string& input) {
     close(childIn);
     inputOpen = false;
   }
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration<double>(options.timeoutSeconds);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(options.timeoutSeconds);
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -128,7 +128,8 @@ RunResult RunProgram(const RunOptions& options, const std::string& input) {
   result.peakMemoryKb = usage.ru_maxrss;
   std::rewind(errors);
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, errors)) > 0;) result.errors.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, errors)) > 0;)
+    result.errors.append(buffer, n);
   std::fclose(errors);
   return result;
 }

@@ -14,9 +14,9 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::vector<std::string> command;    // the program and its arguments
-  std::string workDir;                 // the folder that holds Score.txt
-  std::vector<std::string> env;        // the whole environment, NAME=value
+  std::vector<std::string> command;  // the program and its arguments
+  std::string workDir;               // the folder that holds Score.txt
+  std::vector<std::string> env;      // the whole environment, NAME=value
   double timeoutSeconds = 10;
   int uid = -1;  // when set, the program runs as this user, in the group of that number
   // Where the program's standard output goes: a pipe that the test reads, no open

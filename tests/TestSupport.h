@@ -58,8 +58,8 @@ inline std::string Gbk(const char* readable) { return Utf8ToGbk(readable); }
 // characters are listed by hand, apart from the console's own width test.
 inline std::string GbkConsoleForm(std::string_view utf8) {
   static const std::string_view NARROW[] = {
-      "─", "┌", "┬", "├", "┼", "└", "┴", "┐", "┤", "┘", "│", "□",
-      "⒈", "⒉", "⒊", "⒋", "⒌", "⒍", "⒎", "⒏", "⒐", "⒑",
+      "─", "┌", "┬", "├", "┼", "└", "┴", "┐", "┤", "┘", "│",
+      "□", "⒈", "⒉", "⒊", "⒋", "⒌", "⒍", "⒎", "⒏", "⒐", "⒑",
   };
   std::string unpadded;
   std::size_t i = 0;

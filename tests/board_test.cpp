@@ -12,7 +12,6 @@
 
 namespace {
 
-
 TEST(ChessBoard, FreshBoardHoldsTheStartingLayout) {
   struct Case {
     int row;
@@ -194,7 +193,8 @@ std::string WithoutColours(std::string text) {
 
 int Count(const std::string& text, const std::string& part) {
   int count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
   return count;
 }
 
@@ -214,9 +214,10 @@ TEST(Display, ColoursOnlyThePiecesAndMarksTheLastMove) {
   }
   EXPECT_EQ(WithoutColours(coloured), plain) << "colours never change a character";
   const std::vector<std::string> lines = SplitLines(coloured);
-  EXPECT_EQ(lines[3], "　　　　　　　│ ⒈ │ \x1B[1m車\x1B[0m│ \x1B[1m馬\x1B[0m│ \x1B[1m相\x1B[0m│ "
-                      "\x1B[1m仕\x1B[0m│ \x1B[1m將\x1B[0m│ \x1B[1m仕\x1B[0m│ \x1B[1m相\x1B[0m│ "
-                      "\x1B[1m馬\x1B[0m│ \x1B[1m車\x1B[0m│ ⒈ │ ");
+  EXPECT_EQ(lines[3],
+            "　　　　　　　│ ⒈ │ \x1B[1m車\x1B[0m│ \x1B[1m馬\x1B[0m│ \x1B[1m相\x1B[0m│ "
+            "\x1B[1m仕\x1B[0m│ \x1B[1m將\x1B[0m│ \x1B[1m仕\x1B[0m│ \x1B[1m相\x1B[0m│ "
+            "\x1B[1m馬\x1B[0m│ \x1B[1m車\x1B[0m│ ⒈ │ ");
   EXPECT_NE(lines[17].find("│ \x1B[1;31;7m兵\x1B[0m│"), std::string::npos) << "where it went";
   EXPECT_NE(lines[19].find("│ \x1B[7m　\x1B[0m│"), std::string::npos) << "where it stood";
   EXPECT_EQ(Count(coloured, "\x1B[1;31m"), 15);

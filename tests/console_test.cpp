@@ -50,8 +50,8 @@ TEST(ToUtf8, PadsWhatATerminalShowsNarrow) {
   };
   const Case cases[] = {
       {"Kivo 1.0", "Kivo 1.0"},
-      {"将", "将"},                  // wide: no padding
-      {"│", "│ "},                   // narrow, no line to the right
+      {"将", "将"},                   // wide: no padding
+      {"│", "│ "},                    // narrow, no line to the right
       {"─┌┬├┼└┴", "──┌─┬─├─┼─└─┴─"},  // a line goes on to the right
       {"┐┤┘", "┐ ┤ ┘ "},
       {"⒈□", "⒈ □ "},
@@ -61,21 +61,21 @@ TEST(ToUtf8, PadsWhatATerminalShowsNarrow) {
 }
 
 TEST(ToUtf8, BytesThatAreNoCharacterBecomeQuestionMarks) {
-  EXPECT_EQ(Utf8Of("\x80" "a"), "?a");
+  EXPECT_EQ(Utf8Of(std::string("\x80") + "a"), "?a");
   EXPECT_EQ(Utf8Of("\xFF"), "?");
-  EXPECT_EQ(Utf8Of("a\xB7"), "a?");          // a lead byte cut off at the end
-  EXPECT_EQ(Utf8Of("\xB7\x20"), "? ");       // a lead byte followed by a blank
+  EXPECT_EQ(Utf8Of("a\xB7"), "a?");     // a lead byte cut off at the end
+  EXPECT_EQ(Utf8Of("\xB7\x20"), "? ");  // a lead byte followed by a blank
   EXPECT_EQ(Utf8Of("\xB7\xB1\xB7"), "繁?");
-  EXPECT_EQ(Utf8Of("\xB7\x7F" "b"), "?\x7F" "b");  // 7F is no trail byte
+  EXPECT_EQ(Utf8Of(std::string("\xB7\x7F") + "b"), std::string("?\x7F") + "b");  // no trail byte
 }
 
 TEST(ToGbk, ConvertsWhatTheTerminalTyped) {
   EXPECT_EQ(console::ToGbk("Li", Encoding::Utf8), "Li");
   EXPECT_EQ(console::ToGbk("张三", Encoding::Utf8), Utf8ToGbk("张三"));
-  EXPECT_EQ(console::ToGbk("a😀b", Encoding::Utf8), "a?b");       // GBK lacks it
-  EXPECT_EQ(console::ToGbk("\xFF" "ab", Encoding::Utf8), "?ab");  // no character at all
-  EXPECT_EQ(console::ToGbk("x\xE5\xBC", Encoding::Utf8), "x??");  // cut short
-  EXPECT_EQ(console::ToGbk("\xC0\xAF", Encoding::Utf8), "??");    // overlong '/'
+  EXPECT_EQ(console::ToGbk("a😀b", Encoding::Utf8), "a?b");                       // GBK lacks it
+  EXPECT_EQ(console::ToGbk(std::string("\xFF") + "ab", Encoding::Utf8), "?ab");  // no character
+  EXPECT_EQ(console::ToGbk("x\xE5\xBC", Encoding::Utf8), "x??");                 // cut short
+  EXPECT_EQ(console::ToGbk("\xC0\xAF", Encoding::Utf8), "??");                   // overlong '/'
   EXPECT_EQ(console::ToGbk("\xB7\xB1z", Encoding::Gbk), "\xB7\xB1z");
   EXPECT_EQ(console::ToGbk("\xB7", Encoding::Gbk), "?");
 }
@@ -134,16 +134,11 @@ TEST(ConsoleInput, RowAndColumn) {
     int col;
   };
   const Case cases[] = {
-      {"3 4\n", ReadStatus::Ok, 3, 4},
-      {"  10\n\n 9 rest\n", ReadStatus::Ok, 10, 9},
-      {"-1 0\n", ReadStatus::Ok, -1, 0},
-      {"3 x\n", ReadStatus::NotNumber, 0, 0},
-      {"x 3\n", ReadStatus::NotNumber, 0, 0},
-      {"99999999999 1\n", ReadStatus::NotNumber, 0, 0},
-      {"", ReadStatus::Ended, 0, 0},
-      {" \n \n", ReadStatus::Ended, 0, 0},
-      {"3", ReadStatus::Ended, 0, 0},
-      {"3 ", ReadStatus::Ended, 0, 0},
+      {"3 4\n", ReadStatus::Ok, 3, 4},        {"  10\n\n 9 rest\n", ReadStatus::Ok, 10, 9},
+      {"-1 0\n", ReadStatus::Ok, -1, 0},      {"3 x\n", ReadStatus::NotNumber, 0, 0},
+      {"x 3\n", ReadStatus::NotNumber, 0, 0}, {"99999999999 1\n", ReadStatus::NotNumber, 0, 0},
+      {"", ReadStatus::Ended, 0, 0},          {" \n \n", ReadStatus::Ended, 0, 0},
+      {"3", ReadStatus::Ended, 0, 0},         {"3 ", ReadStatus::Ended, 0, 0},
   };
   for (const Case& c : cases) {
     ConsoleCapture capture(c.input);

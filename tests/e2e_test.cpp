@@ -196,7 +196,8 @@ TEST_F(Output, AFailedWriteEndsTheProgramWithStatusOneAndSaysWhy) {
   };
   const Case cases[] = {
       {"standard output closed", RunOptions::Output::Closed, "Bad file descriptor"},
-      {"a pipe whose reader has gone, SIGPIPE ignored", RunOptions::Output::NoReader, "Broken pipe"},
+      {"a pipe whose reader has gone, SIGPIPE ignored", RunOptions::Output::NoReader,
+       "Broken pipe"},
   };
   for (const Case& c : cases) {
     // A whole won game with a name to record: none of it may be played blind.

@@ -97,7 +97,8 @@ TEST(Leaderboard, ATerminationSignalWhileSavingLeavesNothingBehind) {
   constexpr int STEPS = 15;
   for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     for (int step = 0; step <= STEPS; ++step) {
-      const auto delay = std::chrono::microseconds(static_cast<long>(typical * 1.5e6 * step / STEPS));
+      const auto delay =
+          std::chrono::microseconds(static_cast<long>(typical * 1.5e6 * step / STEPS));
       const Attempt stopped = RecordOnce(signal, delay);
       ASSERT_TRUE(stopped.file == OLD_FILE || stopped.file == NEW_FILE)
           << "signal " << signal << " " << delay.count() << " us after the name";

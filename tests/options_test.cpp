@@ -8,7 +8,8 @@
 
 namespace {
 
-const std::string FIRST_SCREEN = "                  Kivo  v1.0\n\n1.开始游戏\n2.排行榜\n3.退出\n\n您的选择：";
+const std::string FIRST_SCREEN =
+    "                  Kivo  v1.0\n\n1.开始游戏\n2.排行榜\n3.退出\n\n您的选择：";
 const std::string FAREWELL = "\n游戏结束...\n";
 
 TEST(Arguments, FollowTheUsualConventions) {
@@ -31,7 +32,9 @@ TEST(Arguments, FollowTheUsualConventions) {
       {{"extra"}, 2, "", "kivo: extra operand 'extra'\n" + tryHelp},
       {{"--help", "extra"}, 2, "", "kivo: extra operand 'extra'\n" + tryHelp},
       {{"--", "--help"}, 2, "", "kivo: extra operand '--help'\n" + tryHelp},
-      {{"--color=sometimes"}, 2, "",
+      {{"--color=sometimes"},
+       2,
+       "",
        "kivo: invalid argument 'sometimes' for '--color' (auto, always or never)\n" + tryHelp},
   };
   for (const Case& c : cases) {

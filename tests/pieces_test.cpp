@@ -94,6 +94,7 @@ const bool TRAD = true;
 const bool SIMP = false;
 
 TEST(Chariot, Moves) {
+  // clang-format off
   const Case cases[] = {
       {"start, top left", START, Kind::Chariot, TRAD, 1, 1, {{2, 1}, {3, 1}}},
       {"start, bottom right", START, Kind::Chariot, SIMP, 10, 9, {{9, 9}, {8, 9}}},
@@ -107,11 +108,13 @@ TEST(Chariot, Moves) {
        Kind::Chariot, TRAD, 5, 5, Squares{{5, 4}, {4, 5}} + RowSpan(5, 6, 9) + ColSpan(5, 6, 10)},
       {"corner", Empty(), Kind::Chariot, SIMP, 10, 1, ColSpan(1, 1, 9) + RowSpan(10, 2, 9)},
   };
+  // clang-format on
   for (const Case& c : cases) Check(c);
 }
 
 TEST(Horse, Moves) {
   const Squares all8 = {{3, 4}, {3, 6}, {4, 7}, {6, 7}, {7, 6}, {7, 4}, {6, 3}, {4, 3}};
+  // clang-format off
   const Case cases[] = {
       {"start, top", START, Kind::Horse, TRAD, 1, 2, {{3, 3}, {3, 1}}},
       {"start, bottom", START, Kind::Horse, SIMP, 10, 8, {{8, 7}, {8, 9}}},
@@ -124,10 +127,12 @@ TEST(Horse, Moves) {
       {"own target no, enemy target yes", Empty({{3, 4, "兵"}, {3, 6, "卒"}}), Kind::Horse, SIMP,
        5, 5, {{3, 6}, {4, 7}, {6, 7}, {7, 6}, {7, 4}, {6, 3}, {4, 3}}},
   };
+  // clang-format on
   for (const Case& c : cases) Check(c);
 }
 
 TEST(Elephant, Moves) {
+  // clang-format off
   const Case cases[] = {
       {"start, top", START, Kind::Elephant, TRAD, 1, 3, {{3, 5}, {3, 1}}},
       {"start, bottom", START, Kind::Elephant, SIMP, 10, 7, {{8, 5}, {8, 9}}},
@@ -139,11 +144,13 @@ TEST(Elephant, Moves) {
        SIMP, 8, 5, {{6, 3}, {6, 7}, {10, 7}}},
       {"only the target is held to the half", Empty(), Kind::Elephant, SIMP, 5, 5, {{7, 7}, {7, 3}}},
   };
+  // clang-format on
   for (const Case& c : cases) Check(c);
 }
 
 TEST(Advisor, Moves) {
   const Squares trad4 = {{1, 4}, {1, 6}, {3, 4}, {3, 6}};
+  // clang-format off
   const Case cases[] = {
       {"start, top left", START, Kind::Advisor, TRAD, 1, 4, {{2, 5}}},
       {"start, top right", START, Kind::Advisor, TRAD, 1, 6, {{2, 5}}},
@@ -159,10 +166,12 @@ TEST(Advisor, Moves) {
        {{8, 4}, {8, 6}}},
       {"never in the other palace", Empty(), Kind::Advisor, SIMP, 2, 5, {}},
   };
+  // clang-format on
   for (const Case& c : cases) Check(c);
 }
 
 TEST(General, Moves) {
+  // clang-format off
   const Case cases[] = {
       {"start, top", START, Kind::General, TRAD, 1, 5, {{2, 5}}},
       {"start, bottom", START, Kind::General, SIMP, 10, 5, {{9, 5}}},
@@ -188,10 +197,12 @@ TEST(General, Moves) {
        {{2, 5}, {3, 4}, {3, 6}}},
       {"an open column with no general", Empty(), Kind::General, SIMP, 8, 6, {{9, 6}, {8, 5}}},
   };
+  // clang-format on
   for (const Case& c : cases) Check(c);
 }
 
 TEST(Cannon, Moves) {
+  // clang-format off
   const Case cases[] = {
       {"start, top", START, Kind::Cannon, TRAD, 3, 2,
        Squares{{2, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {10, 2}, {3, 1}} + RowSpan(3, 3, 7)},
@@ -211,10 +222,12 @@ TEST(Cannon, Moves) {
       {"alone in the middle", Empty(), Kind::Cannon, SIMP, 5, 5,
        RowSpan(5, 1, 4) + RowSpan(5, 6, 9) + ColSpan(5, 1, 4) + ColSpan(5, 6, 10)},
   };
+  // clang-format on
   for (const Case& c : cases) Check(c);
 }
 
 TEST(Soldier, Moves) {
+  // clang-format off
   const Case cases[] = {
       {"start, bottom", START, Kind::Soldier, SIMP, 7, 1, {{6, 1}}},
       {"start, top", START, Kind::Soldier, TRAD, 4, 5, {{5, 5}}},
@@ -227,6 +240,7 @@ TEST(Soldier, Moves) {
       {"own pieces block, enemies are captured",
        Empty({{3, 5, "兵"}, {4, 4, "卒"}, {4, 6, "车"}}), Kind::Soldier, SIMP, 4, 5, {{4, 4}}},
   };
+  // clang-format on
   for (const Case& c : cases) Check(c);
 }
 

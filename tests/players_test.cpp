@@ -10,7 +10,9 @@ namespace {
 const std::string TRAD(SIDE_TRAD);
 const std::string SIMP(SIDE_SIMP);
 
-std::string Message(std::string_view text) { return std::string(INDENT) + std::string(text) + "\n"; }
+std::string Message(std::string_view text) {
+  return std::string(INDENT) + std::string(text) + "\n";
+}
 
 class Players : public ::testing::Test {
  protected:
@@ -20,7 +22,8 @@ class Players : public ::testing::Test {
   static std::string Snapshot() {
     std::string s;
     for (int r = 1; r <= 10; ++r)
-      for (int c = 1; c <= 9; ++c) s += theBoard.GetCell(r, c) + std::to_string(theBoard.GetId(r, c)) + ",";
+      for (int c = 1; c <= 9; ++c)
+        s += theBoard.GetCell(r, c) + std::to_string(theBoard.GetId(r, c)) + ",";
     return s;
   }
 
@@ -122,9 +125,12 @@ TEST_F(Players, RefusedPickUpsChangeNothing) {
     std::string_view message;
   };
   const Case cases[] = {
-      {"row 0", 0, 5, GET_OUTSIDE},         {"row 11", 11, 5, GET_OUTSIDE},
-      {"column 0", 5, 0, GET_OUTSIDE},      {"column 10", 5, 10, GET_OUTSIDE},
-      {"an empty square", 5, 5, GET_OUTSIDE}, {"an opposing piece", 1, 1, GET_NOT_OWN},
+      {"row 0", 0, 5, GET_OUTSIDE},
+      {"row 11", 11, 5, GET_OUTSIDE},
+      {"column 0", 5, 0, GET_OUTSIDE},
+      {"column 10", 5, 10, GET_OUTSIDE},
+      {"an empty square", 5, 5, GET_OUTSIDE},
+      {"an opposing piece", 1, 1, GET_NOT_OWN},
       {"an opposing soldier", 4, 9, GET_NOT_OWN},
   };
   Player simp(SIMP);
@@ -195,7 +201,7 @@ TEST_F(Players, RefusedTargetsKeepThePieceInHand) {
     std::string_view message;
   };
   const Case cases[] = {
-      {11, 1, SET_OUTSIDE}, {0, 1, SET_OUTSIDE}, {9, 10, SET_OUTSIDE},
+      {11, 1, SET_OUTSIDE},    {0, 1, SET_OUTSIDE},      {9, 10, SET_OUTSIDE},
       {5, 5, SET_UNREACHABLE}, {10, 2, SET_UNREACHABLE}, {7, 1, SET_UNREACHABLE},
   };
   Player simp(SIMP);

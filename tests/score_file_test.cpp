@@ -3,8 +3,8 @@
 // same moment. The real binary plays a won game (tests/transcripts/quick.in) and
 // records it under the name Li.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,7 +45,8 @@ class ScoreFile : public ::testing::Test {
   std::string ScoreFile_() const { return dir_.File("Score.txt"); }
   std::set<std::string> FilesHere() const {
     std::set<std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir_.Path())) files.insert(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir_.Path()))
+      files.insert(entry.path().filename());
     return files;
   }
   void RequireOtherUser() {

@@ -21,13 +21,13 @@ std::string FileLines(std::initializer_list<const char*> lines) {
   return text;
 }
 
-const std::string DEFAULT_FILE = FileLines({"NoName 0", "NoName 0", "NoName 0", "NoName 0", "NoName 0"});
+const std::string DEFAULT_FILE =
+    FileLines({"NoName 0", "NoName 0", "NoName 0", "NoName 0", "NoName 0"});
 const std::string HEADER = "---------------------------\n当前排行: \n---------------------------\n";
 
 // Each test runs in a folder of its own, with a fresh table.
 class Scores : public ::testing::Test {
  protected:
-
   static std::vector<std::string> FilesHere() {
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator("."))
@@ -47,7 +47,8 @@ TEST_F(Scores, NoFileAndAWonGame) {
   capture.Clear();
   EXPECT_TRUE(table_.Record());
   EXPECT_EQ(capture.Output(), "新记录！大侠的名字：");
-  EXPECT_EQ(ReadFile(FILE_NAME), FileLines({"Li 5", "NoName 0", "NoName 0", "NoName 0", "NoName 0"}));
+  EXPECT_EQ(ReadFile(FILE_NAME),
+            FileLines({"Li 5", "NoName 0", "NoName 0", "NoName 0", "NoName 0"}));
 }
 
 TEST_F(Scores, RecordingAskForANameOnlyForAScoreThatBeatsFifthPlace) {
@@ -65,8 +66,8 @@ TEST_F(Scores, RecordingAskForANameOnlyForAScoreThatBeatsFifthPlace) {
       {"a new score goes below equal scores", board, 30,
        FileLines({"A 50", "B 40", "C 30", "New 30", "D 20"})},
       {"a new best", board, 55, FileLines({"New 55", "A 50", "B 40", "C 30", "D 20"})},
-      {"a negative score beats a lower one", FileLines({"A 5", "B 0", "C -5", "D -10", "E -20"}), -15,
-       FileLines({"A 5", "B 0", "C -5", "D -10", "New -15"})},
+      {"a negative score beats a lower one", FileLines({"A 5", "B 0", "C -5", "D -10", "E -20"}),
+       -15, FileLines({"A 5", "B 0", "C -5", "D -10", "New -15"})},
       {"seven lines are read to the fifth and written back as five",
        FileLines({"A 7", "B 6", "C 5", "D 4", "E 3", "F 2", "G 1"}), 0,
        FileLines({"A 7", "B 6", "C 5", "D 4", "E 3"})},
@@ -106,7 +107,8 @@ TEST_F(Scores, EachLineIsOneEntry) {
       {"a name without its score at the end", "A 1\nB",
        "1.A 1\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
       {"out of the range of int",
-       FileLines({"A 99999999999", "B 2147483648", "C -2147483649", "D 2147483647", "E -2147483648"}),
+       FileLines(
+           {"A 99999999999", "B 2147483648", "C -2147483649", "D 2147483647", "E -2147483648"}),
        "1.NoName 0\n2.NoName 0\n3.NoName 0\n4.D 2147483647\n5.E -2147483648\n"},
       {"a number only as a whole", FileLines({"A 1x", "B -", "C +7", "D 007", "E --1"}),
        "1.NoName 0\n2.NoName 0\n3.C 7\n4.D 7\n5.NoName 0\n"},
@@ -115,11 +117,12 @@ TEST_F(Scores, EachLineIsOneEntry) {
       {"blank lines do not count", "\n  \nA 1\n\t\n\nB 2\n \n",
        "1.A 1\n2.B 2\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
       {"CR LF", "A 1\r\nB 2\r\n\r\nC 3\r\n", "1.A 1\n2.B 2\n3.C 3\n4.NoName 0\n5.NoName 0\n"},
-      {"a UTF-8 byte order mark", "\xEF\xBB\xBF" "A 1\nB 2\n",
+      {"a UTF-8 byte order mark", std::string("\xEF\xBB\xBF") + "A 1\nB 2\n",
        "1.A 1\n2.B 2\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
       {"seven lines", FileLines({"A 7", "B 6", "C 5", "D 4", "E 3", "F 2", "G 1"}),
        "1.A 7\n2.B 6\n3.C 5\n4.D 4\n5.E 3\n"},
-      {"a long name is cut", x100 + " 5\n", "1." + x64 + " 5\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
+      {"a long name is cut", x100 + " 5\n",
+       "1." + x64 + " 5\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
       {"never inside a character", a63 + Gbk("张") + " 5\n",
        "1." + a63 + " 5\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
       {"binary bytes", std::string("\0\xFF\x80 1\n", 6),
@@ -146,8 +149,9 @@ TEST_F(Scores, ADamagedLineIsWrittenBackAsNoNameAndTheRestKept) {
 // A name is shown, never obeyed: a planted escape sequence must not reach the
 // terminal, whatever its encoding, and the file keeps the name as it is.
 TEST_F(Scores, ControlBytesInNamesAreShownAsQuestionMarks) {
-  const std::string file = FileLines({"\x1B]52;c;ZWNobw==\x07 9", "\x1B]0;X\x07 8", "\x1B[2J\x1B[3J 7",
-                                      "a\x7F\x08\x0E\x1F 6", "\x9B" "31m 5"});
+  const std::string file =
+      FileLines({"\x1B]52;c;ZWNobw==\x07 9", "\x1B]0;X\x07 8", "\x1B[2J\x1B[3J 7",
+                 "a\x7F\x08\x0E\x1F 6", "\x9B\x33\x31m 5"});
   const std::string listing = "1.?]52;c;ZWNobw==? 9\n2.?]0;X? 8\n3.?[2J?[3J 7\n4.a???? 6\n";
   for (const console::Encoding encoding : {console::Encoding::Utf8, console::Encoding::Gbk}) {
     WriteFile(FILE_NAME, file);
@@ -159,7 +163,8 @@ TEST_F(Scores, ControlBytesInNamesAreShownAsQuestionMarks) {
     EXPECT_EQ(out.find('\x07'), std::string::npos);
     EXPECT_EQ(out.find('\x7F'), std::string::npos);
     // A lone 9B is no GBK character: a UTF-8 terminal gets '?', a GBK console the byte.
-    const std::string fifth = encoding == console::Encoding::Utf8 ? "5.?31m 5\n" : "5.\x9B" "31m 5\n";
+    const std::string fifth =
+        encoding == console::Encoding::Utf8 ? "5.?31m 5\n" : "5.\x9B\x33\x31m 5\n";
     const std::string header = encoding == console::Encoding::Utf8 ? HEADER : Utf8ToGbk(HEADER);
     EXPECT_EQ(out, header + listing + fifth + "---------------------------\n");
     EXPECT_EQ(ReadFile(FILE_NAME), file);
@@ -171,7 +176,8 @@ TEST_F(Scores, ATypedNameIsCutToItsLimitInWholeCharacters) {
   ConsoleCapture capture(std::string(63, 'a') + "张三\n", console::Encoding::Utf8);
   table_.Show();
   ASSERT_TRUE(table_.Record());
-  EXPECT_EQ(ReadFile(FILE_NAME), std::string(63, 'a') + " 5\nNoName 0\nNoName 0\nNoName 0\nNoName 0\n");
+  EXPECT_EQ(ReadFile(FILE_NAME),
+            std::string(63, 'a') + " 5\nNoName 0\nNoName 0\nNoName 0\nNoName 0\n");
 }
 
 TEST_F(Scores, TypedNamesHoldOnlyTwoByteGbk) {
@@ -184,7 +190,7 @@ TEST_F(Scores, TypedNamesHoldOnlyTwoByteGbk) {
   const Case cases[] = {
       {"the euro sign", "a€b", console::Encoding::Utf8, "a?b"},
       {"an emoji", "😀x", console::Encoding::Utf8, "?x"},
-      {"a GB18030 four-byte character", "a\x81\x30\x81\x30" "b", console::Encoding::Gbk, "a?b"},
+      {"a GB18030 four-byte character", "a\x81\x30\x81\x30\x62", console::Encoding::Gbk, "a?b"},
       {"a GB18030 emoji", "\x94\x39\xFC\x36", console::Encoding::Gbk, "?"},
       {"GBK as it is", Gbk("张三"), console::Encoding::Gbk, Gbk("张三")},
   };
@@ -194,7 +200,8 @@ TEST_F(Scores, TypedNamesHoldOnlyTwoByteGbk) {
     table.current = 5;
     ConsoleCapture capture(c.typed + "\n", c.encoding);
     ASSERT_TRUE(table.Record()) << c.what;
-    EXPECT_EQ(ReadFile(FILE_NAME), c.stored + " 5\nNoName 0\nNoName 0\nNoName 0\nNoName 0\n") << c.what;
+    EXPECT_EQ(ReadFile(FILE_NAME), c.stored + " 5\nNoName 0\nNoName 0\nNoName 0\nNoName 0\n")
+        << c.what;
   }
 }
 
@@ -210,7 +217,8 @@ TEST_F(Scores, NamesRoundTripInGbk) {
   ScoreTable fresh;
   ConsoleCapture capture("", console::Encoding::Utf8);
   ASSERT_TRUE(fresh.Show());
-  EXPECT_EQ(capture.Output(), HEADER + "1.A 50\n2.B 40\n3.张三 35\n4.C 30\n5.D 20\n---------------------------\n");
+  EXPECT_EQ(capture.Output(),
+            HEADER + "1.A 50\n2.B 40\n3.张三 35\n4.C 30\n5.D 20\n---------------------------\n");
   EXPECT_EQ(fresh.names[2], Utf8ToGbk("张三"));
 }
 
@@ -233,7 +241,8 @@ TEST_F(Scores, AScoreFileThatIsAFolderCannotBeWritten) {
 
 // Root ignores file permissions, so the write is made to fail by a file size limit.
 TEST_F(Scores, AFailedWriteLeavesTheOldFileByteForByte) {
-  const std::string old = FileLines({"Alpha 500", "Beta 400", "Gamma 300", "Delta 200", "Epsilon 100"});
+  const std::string old =
+      FileLines({"Alpha 500", "Beta 400", "Gamma 300", "Delta 200", "Epsilon 100"});
   WriteFile(FILE_NAME, old);
   table_.current = 1000;
   ConsoleCapture capture("Winner\n", console::Encoding::Utf8);

@@ -12,7 +12,6 @@ namespace {
 
 class Session : public ::testing::Test {
  protected:
-
   // One run of the program, from the globals as they stand before main.
   static std::string Run(const std::string& input, bool color = false) {
     std::filesystem::remove("Score.txt");

@@ -54,7 +54,8 @@ class Tmux : public ::testing::Test {
   void SetUp() override {
     if (Shell("command -v tmux").empty()) {
       const char* ci = std::getenv("CI");
-      if (ci != nullptr && std::string(ci) == "true") FAIL() << "tmux is missing, and CI must run this test";
+      if (ci != nullptr && std::string(ci) == "true")
+        FAIL() << "tmux is missing, and CI must run this test";
       GTEST_SKIP() << "tmux is not installed; CI installs it";
     }
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
@@ -62,8 +63,9 @@ class Tmux : public ::testing::Test {
   }
   // Starts kivo in a UTF-8 window, with more of the environment and arguments.
   void Start(const std::string& environment = "", const std::string& arguments = "") {
-    Run("-f /dev/null new-session -d -s kivo -x 100 -y 45 -c " + dir_.Path() + " 'env LC_ALL=C.UTF-8 " +
-        environment + " " + std::string(KIVO_BINARY) + " " + arguments + "'");
+    Run("-f /dev/null new-session -d -s kivo -x 100 -y 45 -c " + dir_.Path() +
+        " 'env LC_ALL=C.UTF-8 " + environment + " " + std::string(KIVO_BINARY) + " " + arguments +
+        "'");
   }
   void TearDown() override {
     if (!socket_.empty()) Run("kill-server");
@@ -225,7 +227,8 @@ std::vector<StyledCell> StyledCells(const std::string& line) {
     StyledCell cell = style;
     cell.text = line.substr(i, n);
     cells.push_back(cell);
-    if (wcwidth(wc) == 2) cells.push_back(StyledCell{"", style.bold, style.reverse, style.foreground});
+    if (wcwidth(wc) == 2)
+      cells.push_back(StyledCell{"", style.bold, style.reverse, style.foreground});
     i += n;
   }
   return cells;
@@ -264,13 +267,14 @@ TEST_F(Tmux, ColoursTellTheSidesApartAndMarkTheLastMove) {
     const std::vector<StyledCell> cells = StyledCells(styled[i]);
     SCOPED_TRACE("screen line " + std::to_string(i) + ": " + plain[i]);
     ASSERT_EQ(cells.size(), Cells(plain[i]).size()) << "colours change no width";
-    const bool boardLine = cells.size() > LEFT + 2 && cells[LEFT].text == "│" && i != 7 && i != 33 &&
-                           !(i >= 19 && i <= 21);
+    const bool boardLine = cells.size() > LEFT + 2 && cells[LEFT].text == "│" && i != 7 &&
+                           i != 33 && !(i >= 19 && i <= 21);
     if (boardLine) ++boardRow;
     for (std::size_t k = 0; k < cells.size(); ++k) {
       const StyledCell& cell = cells[k];
       if (cell.text.empty()) continue;
-      const bool glyphPlace = boardLine && k >= LEFT + 6 && k <= LEFT + 38 && (k - LEFT - 2) % 4 == 0;
+      const bool glyphPlace =
+          boardLine && k >= LEFT + 6 && k <= LEFT + 38 && (k - LEFT - 2) % 4 == 0;
       if (cell.reverse) {
         EXPECT_TRUE(glyphPlace) << "only squares are marked";
         marked.emplace_back(boardRow, static_cast<int>((k - LEFT - 2) / 4));
@@ -279,7 +283,8 @@ TEST_F(Tmux, ColoursTellTheSidesApartAndMarkTheLastMove) {
         EXPECT_TRUE(cell.bold && cell.foreground == 31) << cell.text << " is bold red";
         ++red;
       } else if (traditional.find(cell.text) != std::string::npos) {
-        EXPECT_TRUE(cell.bold && cell.foreground == 39) << cell.text << " is bold in the terminal's colour";
+        EXPECT_TRUE(cell.bold && cell.foreground == 39)
+            << cell.text << " is bold in the terminal's colour";
         ++black;
       } else {
         EXPECT_FALSE(cell.bold || cell.foreground != 39 || (cell.reverse && !glyphPlace))
@@ -312,7 +317,8 @@ TEST_F(Tmux, NoColoursWhenTheUserSaysSo) {
     WaitFor("(按任意键继续)...");
     Type("");
     WaitFor("Your getting chess(行/列):");
-    for (const std::string& line : Screen("-e -p")) EXPECT_EQ(line.find('\x1B'), std::string::npos) << line;
+    for (const std::string& line : Screen("-e -p"))
+      EXPECT_EQ(line.find('\x1B'), std::string::npos) << line;
     Run("kill-server");
   }
 }
