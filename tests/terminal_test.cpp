@@ -83,6 +83,22 @@ class Tmux : public ::testing::Test {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
+  // From the menu to the first board of a game.
+  std::vector<std::string> OpenGame() {
+    WaitFor("您的选择：");
+    Type("1");
+    WaitFor("(按任意键继续)...");
+    Type("");
+    return WaitFor("Your getting chess(行/列):");
+  }
+  // One half-move of side ("Your" or "AI"); the screen once the other side is asked.
+  std::vector<std::string> HalfMove(const std::string& side, const std::string& from,
+                                    const std::string& to) {
+    Type(from);
+    WaitFor(side + " setting chess(行/列):");
+    Type(to);
+    return WaitFor((side == "Your" ? "AI" : "Your") + std::string(" getting chess(行/列):"));
+  }
   // The screen once its last non-empty line ends with the text.
   std::vector<std::string> WaitFor(const std::string& text) {
     for (int i = 0; i < 200; ++i) {
@@ -154,20 +170,13 @@ TEST_F(Tmux, TheBoardIsAlignedAndRedrawnOnAClearedScreen) {
       {"车", "马", "象", "士", "将", "士", "象", "马", "车"},
   };
   Start();
-  WaitFor("您的选择：");
-  Type("1");
-  WaitFor("(按任意键继续)...");
-  Type("");
-  std::vector<std::string> screen = WaitFor("Your getting chess(行/列):");
+  std::vector<std::string> screen = OpenGame();
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(screen[i], "") << "line " << i;
   ExpectAlignedBoard(screen, 6, board);
   EXPECT_EQ(screen[35], INDENT + "Your getting chess(行/列):") << "the prompt follows the board";
   EXPECT_EQ(Count(screen, "┌"), 1);
 
-  Type("7 5");
-  WaitFor("Your setting chess(行/列):");
-  Type("6 5");
-  screen = WaitFor("AI getting chess(行/列):");
+  screen = HalfMove("Your", "7 5", "6 5");
   board[6][4] = "　";
   board[5][4] = "兵";
   ExpectAlignedBoard(screen, 6, board);
@@ -175,10 +184,7 @@ TEST_F(Tmux, TheBoardIsAlignedAndRedrawnOnAClearedScreen) {
   EXPECT_EQ(Count(screen, "Your"), 0) << "the last half-move's prompts are gone";
   EXPECT_EQ(screen[35], INDENT + "AI getting chess(行/列):");
 
-  Type("4 5");
-  WaitFor("AI setting chess(行/列):");
-  Type("5 5");
-  screen = WaitFor("Your getting chess(行/列):");
+  screen = HalfMove("AI", "4 5", "5 5");
   board[3][4] = "　";
   board[4][4] = "卒";
   ExpectAlignedBoard(screen, 6, board);
@@ -238,24 +244,14 @@ TEST_F(Tmux, ColoursTellTheSidesApartAndMarkTheLastMove) {
   const std::string simplified = "车马象士将炮兵";
   const std::string traditional = "車馬相仕將砲卒";
   Start();
-  WaitFor("您的选择：");
-  Type("1");
-  WaitFor("(按任意键继续)...");
-  Type("");
-  WaitFor("Your getting chess(行/列):");
+  OpenGame();
   std::vector<std::string> styled = Screen("-e -p");
   for (std::size_t i = 6; i < 35; ++i)
     for (const StyledCell& cell : StyledCells(styled[i]))
       EXPECT_FALSE(cell.reverse) << "the first drawing of a game marks nothing: line " << i;
 
-  Type("7 5");
-  WaitFor("Your setting chess(行/列):");
-  Type("6 5");
-  WaitFor("AI getting chess(行/列):");
-  Type("4 5");
-  WaitFor("AI setting chess(行/列):");
-  Type("5 5");
-  const std::vector<std::string> plain = WaitFor("Your getting chess(行/列):");
+  HalfMove("Your", "7 5", "6 5");
+  const std::vector<std::string> plain = HalfMove("AI", "4 5", "5 5");
   styled = Screen("-e -p");
   ASSERT_GE(styled.size(), 36u);
 
@@ -312,11 +308,7 @@ TEST_F(Tmux, NoColoursWhenTheUserSaysSo) {
            {"NO_COLOR=1", ""}, {"TERM=dumb", ""}, {"", "--color=never"}}) {
     SCOPED_TRACE(environment + arguments);
     Start(environment, arguments);
-    WaitFor("您的选择：");
-    Type("1");
-    WaitFor("(按任意键继续)...");
-    Type("");
-    WaitFor("Your getting chess(行/列):");
+    OpenGame();
     for (const std::string& line : Screen("-e -p"))
       EXPECT_EQ(line.find('\x1B'), std::string::npos) << line;
     Run("kill-server");
