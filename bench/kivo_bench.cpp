@@ -1,6 +1,5 @@
 // What one half-move costs: the move rules, a player's refresh, the drawing in both
-// encodings, and whole sessions run in-process. Heap allocations are counted, to
-// show that a running game makes none.
+// encodings, and whole sessions run in-process, with a count of heap allocations.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -120,8 +119,7 @@ std::string Session(int rounds) {
   return input;
 }
 
-// Sessions of 500 and 1,000 half-moves; the same count of allocations in both means
-// that a running game allocates nothing.
+// Sessions of 500 and 1,000 half-moves, with the heap allocations each makes.
 void BM_Session(benchmark::State& state) {
   // The leaderboard is written at the end of each session; keep it out of the way.
   static const bool inScratch = [] {

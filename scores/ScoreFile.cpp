@@ -99,31 +99,32 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes content into a file without a name in path's folder, and names it only
-// then, so that a kill leaves a file behind only in the moment between naming
-// and renaming. False, with temporary empty, when the system cannot do this.
-bool WriteUnnamed(const std::string& path, std::string_view content, mode_t mode,
-                  std::string& temporary) {
+// Writes content into a file without a name in path's folder, and names it only to
+// rename it over path at once, so that a kill can leave it behind only in the moment
+// between the two. False when this could not be done.
+bool ReplaceWithUnnamed(const std::string& path, std::string_view content, mode_t mode) {
 #ifdef O_TMPFILE
   const int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd < 0) return false;
-  bool named = false;
+  bool replaced = false;
   if (fchmod(fd, mode) == 0 && WriteAll(fd, content)) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 100 && !named; ++attempt) {
-      temporary = TemporaryName(path);
-      named = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
-      if (!named && errno != EEXIST) break;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string temporary = TemporaryName(path);
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        replaced = rename(temporary.c_str(), path.c_str()) == 0;
+        if (!replaced) unlink(temporary.c_str());
+        break;
+      }
+      if (errno != EEXIST) break;
     }
   }
-  if (close(fd) != 0 && named) {
-    unlink(temporary.c_str());
-    named = false;
-  }
-  if (!named) temporary.clear();
-  return named;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return replaced;
 #else
-  (void)path, (void)content, (void)mode, (void)temporary;
+  (void)path, (void)content, (void)mode;
   return false;
 #endif
 }
@@ -274,9 +275,9 @@ bool ReplaceFileContents(const std::string& path, std::string_view content) {
   }
 
   const SignalsHeld held;
+  if (ReplaceWithUnnamed(target, content, mode)) return true;
   std::string temporary;
-  if (WriteUnnamed(target, content, mode, temporary) ||
-      WriteNamed(target, content, mode, temporary)) {
+  if (WriteNamed(target, content, mode, temporary)) {
     if (rename(temporary.c_str(), target.c_str()) == 0) return true;
     unlink(temporary.c_str());
     return false;

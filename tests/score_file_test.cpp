@@ -155,18 +155,24 @@ TEST_F(ScoreFile, ALinkOfAnotherUserIsNotFollowedForWriting) {
   EXPECT_EQ(ReadFile(target), TABLE);
 }
 
+// However long a word, no more of it than a name holds is kept: Show on a file of
+// one 100 MB word needs no more memory than on a small file.
 TEST_F(ScoreFile, AHugeWordIsReadInBoundedMemory) {
+  WriteFile(ScoreFile_(), "x 7\nB 5\n");
+  const RunResult small = ShowOnly();
   {
     std::ofstream file(ScoreFile_(), std::ios::binary);
     const std::string block(1 << 20, 'x');
     for (int i = 0; i < 100; ++i) file << block;
     file << " 7\nB 5\n";
   }
-  const RunResult run = ShowOnly();
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(Contains(run.output, "1." + std::string(64, 'x') + " 7\n2.B 5\n"));
-  EXPECT_LT(run.peakMemoryKb, 10 * 1024);
-  std::cout << "[ memory    ] Show on a 100 MB word: peak " << run.peakMemoryKb << " kB\n";
+  const RunResult huge = ShowOnly();
+  EXPECT_EQ(huge.exitCode, 0);
+  EXPECT_TRUE(Contains(huge.output, "1." + std::string(64, 'x') + " 7\n2.B 5\n"));
+  EXPECT_LT(huge.peakMemoryKb - small.peakMemoryKb, 1024)
+      << "peak " << huge.peakMemoryKb << " kB against " << small.peakMemoryKb << " kB";
+  std::cout << "[ memory    ] Show on a 100 MB word: peak " << huge.peakMemoryKb
+            << " kB; on a small file: " << small.peakMemoryKb << " kB\n";
 }
 
 // Players who finish at the same moment each get their place: every entry that
