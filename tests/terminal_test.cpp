@@ -59,10 +59,13 @@ class Tmux : public ::testing::Test {
       GTEST_SKIP() << "tmux is not installed; CI installs it";
     }
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-    socket_ = "kivo-test-" + std::to_string(getpid());
   }
   // Starts kivo in a UTF-8 window, with more of the environment and arguments.
+  // Each start gets a server of its own, so that one being shut down cannot take
+  // the next one with it.
   void Start(const std::string& environment = "", const std::string& arguments = "") {
+    if (!socket_.empty()) Run("kill-server");
+    socket_ = "kivo-test-" + std::to_string(getpid()) + "-" + std::to_string(++starts_);
     Run("-f /dev/null new-session -d -s kivo -x 100 -y 45 -c " + dir_.Path() +
         " 'env LC_ALL=C.UTF-8 " + environment + " " + std::string(KIVO_BINARY) + " " + arguments +
         "'");
@@ -118,6 +121,7 @@ class Tmux : public ::testing::Test {
 
   ScratchDir dir_;
   std::string socket_;
+  int starts_ = 0;
 };
 
 const std::string INDENT = "　　　　　　　";
@@ -311,7 +315,6 @@ TEST_F(Tmux, NoColoursWhenTheUserSaysSo) {
     OpenGame();
     for (const std::string& line : Screen("-e -p"))
       EXPECT_EQ(line.find('\x1B'), std::string::npos) << line;
-    Run("kill-server");
   }
 }
 
