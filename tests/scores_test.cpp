@@ -149,24 +149,28 @@ TEST_F(Scores, ADamagedLineIsWrittenBackAsNoNameAndTheRestKept) {
 // A name is shown, never obeyed: a planted escape sequence must not reach the
 // terminal, whatever its encoding, and the file keeps the name as it is.
 TEST_F(Scores, ControlBytesInNamesAreShownAsQuestionMarks) {
-  const std::string file =
-      FileLines({"\x1B]52;c;ZWNobw==\x07 9", "\x1B]0;X\x07 8", "\x1B[2J\x1B[3J 7",
-                 "a\x7F\x08\x0E\x1F 6", "\x9B\x33\x31m 5"});
-  const std::string listing = "1.?]52;c;ZWNobw==? 9\n2.?]0;X? 8\n3.?[2J?[3J 7\n4.a???? 6\n";
+  // Every control byte that can stand in a name (the others separate words).
+  std::string controls;
+  for (char c = 0; c < 0x20; ++c)
+    if (c < '\t' || c > '\r') controls += c;
+  controls += '\x7F';
+  const std::string file = FileLines({"\x1B]52;c;ZWNobw==\x07 9", "\x1B]0;X\x07 8",
+                                      "\x1B[2J\x1B[3J 7", "\x9B\x33\x31m 5"}) +
+                           "a" + controls + "b 6\n";
+  const std::string listing = "1.?]52;c;ZWNobw==? 9\n2.?]0;X? 8\n3.?[2J?[3J 7\n";
+  const std::string fifth = "5.a" + std::string(controls.size(), '?') + "b 6\n";
   for (const console::Encoding encoding : {console::Encoding::Utf8, console::Encoding::Gbk}) {
     WriteFile(FILE_NAME, file);
     ScoreTable table;
     ConsoleCapture capture("", encoding);
     ASSERT_TRUE(table.Show());
     const std::string out = capture.Output();
-    EXPECT_EQ(out.find('\x1B'), std::string::npos);
-    EXPECT_EQ(out.find('\x07'), std::string::npos);
-    EXPECT_EQ(out.find('\x7F'), std::string::npos);
+    for (const char c : controls) EXPECT_EQ(out.find(c), std::string::npos) << int(c);
     // A lone 9B is no GBK character: a UTF-8 terminal gets '?', a GBK console the byte.
-    const std::string fifth =
-        encoding == console::Encoding::Utf8 ? "5.?31m 5\n" : "5.\x9B\x33\x31m 5\n";
+    const std::string fourth =
+        encoding == console::Encoding::Utf8 ? "4.?31m 5\n" : "4.\x9B\x33\x31m 5\n";
     const std::string header = encoding == console::Encoding::Utf8 ? HEADER : Utf8ToGbk(HEADER);
-    EXPECT_EQ(out, header + listing + fifth + "---------------------------\n");
+    EXPECT_EQ(out, header + listing + fourth + fifth + "---------------------------\n");
     EXPECT_EQ(ReadFile(FILE_NAME), file);
   }
 }
