@@ -139,22 +139,19 @@ void AppendPadded(std::string_view gbk, std::string& out) {
   out.resize(end);
 }
 
-// Length of the well-formed UTF-8 character at the start of s, 0 when there is none.
+// Length of the UTF-8 character at the start of s as its bytes frame it, 0 when they
+// frame none; whether it is well formed is left to the conversion.
 std::size_t Utf8Length(std::string_view s) {
-  const auto b = [s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  std::size_t length = 0;
-  char32_t cp = 0;
-  if (b(0) < 0x80) return 1;
-  if (b(0) >= 0xC2 && b(0) <= 0xDF) length = 2, cp = b(0) & 0x1Fu;
-  if (b(0) >= 0xE0 && b(0) <= 0xEF) length = 3, cp = b(0) & 0x0Fu;
-  if (b(0) >= 0xF0 && b(0) <= 0xF4) length = 4, cp = b(0) & 0x07u;
+  const auto lead = static_cast<unsigned char>(s[0]);
+  const std::size_t length = lead < 0x80   ? 1
+                             : lead < 0xC2 ? 0
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                             : lead < 0xF5 ? 4
+                                           : 0;
   if (length == 0 || s.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((b(i) & 0xC0u) != 0x80u) return 0;
-    cp = cp << 6 | (b(i) & 0x3Fu);
-  }
-  static constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < SMALLEST[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0u) != 0x80u) return 0;
   return length;
 }
 

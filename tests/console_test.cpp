@@ -76,6 +76,9 @@ TEST(ToGbk, ConvertsWhatTheTerminalTyped) {
   EXPECT_EQ(console::ToGbk(std::string("\xFF") + "ab", Encoding::Utf8), "?ab");  // no character
   EXPECT_EQ(console::ToGbk("x\xE5\xBC", Encoding::Utf8), "x??");                 // cut short
   EXPECT_EQ(console::ToGbk("\xC0\xAF", Encoding::Utf8), "??");                   // overlong '/'
+  EXPECT_EQ(console::ToGbk("\xE0\x80\xAFx", Encoding::Utf8), "?x");  // overlong, three bytes
+  EXPECT_EQ(console::ToGbk("\xED\xA0\x80x", Encoding::Utf8), "?x");  // a surrogate
+  EXPECT_EQ(console::ToGbk(std::string("\xE5") + "ab", Encoding::Utf8), "?ab");  // cut off
   EXPECT_EQ(console::ToGbk("\xB7\xB1z", Encoding::Gbk), "\xB7\xB1z");
   EXPECT_EQ(console::ToGbk("\xB7", Encoding::Gbk), "?");
 }
