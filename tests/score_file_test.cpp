@@ -33,7 +33,7 @@ class ScoreFile : public ::testing::Test {
  protected:
   RunOptions Options(int uid = -1) const {
     RunOptions options;
-    options.command = {KIVO_BINARY};
+    options.command = {uid < 0 ? std::string(KIVO_BINARY) : binDir_.File("kivo")};
     options.workDir = dir_.Path();
     options.env = {"LC_ALL=C.UTF-8"};
     options.uid = uid;
@@ -49,12 +49,17 @@ class ScoreFile : public ::testing::Test {
       files.insert(entry.path().filename());
     return files;
   }
+  // The other user gets a folder to play in and a copy of the program that it can
+  // reach, wherever the build folder lies.
   void RequireOtherUser() {
     if (!CanSwitchUser()) GTEST_SKIP() << "running the program as another user needs root";
     fs::permissions(dir_.Path(), fs::perms(0777));
+    fs::permissions(binDir_.Path(), fs::perms(0755));
+    fs::copy_file(KIVO_BINARY, binDir_.File("kivo"));
   }
 
   ScratchDir dir_;
+  ScratchDir binDir_;
 };
 
 bool Contains(const std::string& text, const std::string& part) {
