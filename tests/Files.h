@@ -3,6 +3,7 @@
 // Scratch folders, whole files, and the recorded transcripts of tests/transcripts.
 
 #include <string>
+#include <vector>
 
 // A fresh empty folder below the system's temporary folder, removed with the object.
 class ScratchDir {
@@ -33,6 +34,8 @@ class InScratchDir {
 };
 
 std::string ReadFile(const std::string& path);
+// The names of what a folder holds, in order.
+std::vector<std::string> FilesIn(const std::string& folder);
 void WriteFile(const std::string& path, const std::string& content);
 // A file of tests/transcripts: a scripted input or what the program printed for it.
 std::string Transcript(const std::string& name);

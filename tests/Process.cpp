@@ -66,6 +66,14 @@ pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd, int errorsFd
 
 }  // namespace
 
+RunOptions KivoIn(const std::string& workDir) {
+  RunOptions options;
+  options.command = {KIVO_BINARY};
+  options.workDir = workDir;
+  options.env = {"LC_ALL=C.UTF-8"};
+  return options;
+}
+
 bool CanSwitchUser() { return geteuid() == 0; }
 
 RunResult RunProgram(const RunOptions& options, const std::string& input) {

@@ -26,6 +26,9 @@ struct RunOptions {
   bool readSlowly = false;     // the output is taken a little at a time, with pauses
 };
 
+// The kivo built for this machine, run in workDir in a UTF-8 locale.
+RunOptions KivoIn(const std::string& workDir);
+
 // Whether this process may run programs as another user.
 bool CanSwitchUser();
 

@@ -177,10 +177,7 @@ namespace {
 class Output : public ::testing::Test {
  protected:
   RunResult Run(RunOptions::Output output, bool ignoreSigpipe, const std::string& input) {
-    RunOptions options;
-    options.command = {KIVO_BINARY};
-    options.workDir = dir_.Path();
-    options.env = {"LC_ALL=C.UTF-8"};
+    RunOptions options = KivoIn(dir_.Path());
     options.output = output;
     options.ignoreSigpipe = ignoreSigpipe;
     return RunProgram(options, input);
@@ -217,10 +214,7 @@ TEST_F(Output, ADefaultSigpipeStillEndsTheProgram) {
 }
 
 TEST_F(Output, ANonBlockingOutputReadSlowlyGetsEveryByte) {
-  RunOptions options;
-  options.command = {KIVO_BINARY};
-  options.workDir = dir_.Path();
-  options.env = {"LC_ALL=C.UTF-8"};
+  RunOptions options = KivoIn(dir_.Path());
   options.output = RunOptions::Output::NonBlockingPipe;
   options.readSlowly = true;
   options.timeoutSeconds = 30;

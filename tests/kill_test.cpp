@@ -33,11 +33,7 @@ Attempt RecordOnce(int signal, std::chrono::microseconds delay) {
   const std::size_t name = input.find("Li\n");
   ScratchDir dir;
   WriteFile(dir.File("Score.txt"), OLD_FILE);
-  RunOptions options;
-  options.command = {KIVO_BINARY};
-  options.workDir = dir.Path();
-  options.env = {"LC_ALL=C.UTF-8"};
-  Child child(options);
+  Child child(KivoIn(dir.Path()));
   child.Write(input.substr(0, name));
   EXPECT_TRUE(child.ReadUntil("新记录！大侠的名字：", 10));
   child.Signal(SIGSTOP);
@@ -51,8 +47,8 @@ Attempt RecordOnce(int signal, std::chrono::microseconds delay) {
   child.Wait();
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   Attempt attempt{ReadFile(dir.File("Score.txt")), {}, took.count()};
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-    if (entry.path().filename() != "Score.txt") attempt.others.push_back(entry.path().filename());
+  for (const std::string& name : FilesIn(dir.Path()))
+    if (name != "Score.txt") attempt.others.push_back(name);
   return attempt;
 }
 

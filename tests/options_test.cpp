@@ -39,11 +39,9 @@ TEST(Arguments, FollowTheUsualConventions) {
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    RunOptions options;
-    options.command = {KIVO_BINARY};
+    RunOptions options = KivoIn(dir.Path());
     options.command.insert(options.command.end(), c.arguments.begin(), c.arguments.end());
-    options.workDir = dir.Path();
-    options.env = {"LC_ALL=C.UTF-8", "TERM=xterm"};
+    options.env.push_back("TERM=xterm");
     const RunResult run = RunProgram(options, "3\n\n");
     std::string what;
     for (const std::string& argument : c.arguments) what += argument + " ";
@@ -61,10 +59,9 @@ TEST(Arguments, FollowTheUsualConventions) {
 
 TEST(Arguments, ColourAlwaysReachesAPipe) {
   ScratchDir dir;
-  RunOptions options;
-  options.command = {KIVO_BINARY, "--color=always"};
-  options.workDir = dir.Path();
-  options.env = {"LC_ALL=C.UTF-8", "NO_COLOR=1", "TERM=dumb"};
+  RunOptions options = KivoIn(dir.Path());
+  options.command.push_back("--color=always");
+  options.env.insert(options.env.end(), {"NO_COLOR=1", "TERM=dumb"});
   const RunResult run = RunProgram(options, "1\n\n7 5\n6 5\n");
   EXPECT_NE(run.output.find("\x1B[1;31m兵\x1B[0m"), std::string::npos);
   EXPECT_NE(run.output.find("\x1B[1m卒\x1B[0m"), std::string::npos);

@@ -32,22 +32,18 @@ constexpr int NOBODY = 65534;
 class ScoreFile : public ::testing::Test {
  protected:
   RunOptions Options(int uid = -1) const {
-    RunOptions options;
-    options.command = {uid < 0 ? std::string(KIVO_BINARY) : binDir_.File("kivo")};
-    options.workDir = dir_.Path();
-    options.env = {"LC_ALL=C.UTF-8"};
+    RunOptions options = KivoIn(dir_.Path());
+    if (uid >= 0) options.command = {binDir_.File("kivo")};
     options.uid = uid;
     options.timeoutSeconds = 20;
     return options;
   }
   RunResult Play(int uid = -1) const { return RunProgram(Options(uid), Transcript("quick.in")); }
   RunResult ShowOnly() const { return RunProgram(Options(), "2\n\n3\n\n"); }
-  std::string ScoreFile_() const { return dir_.File("Score.txt"); }
+  std::string ScorePath() const { return dir_.File("Score.txt"); }
   std::set<std::string> FilesHere() const {
-    std::set<std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir_.Path()))
-      files.insert(entry.path().filename());
-    return files;
+    const std::vector<std::string> names = FilesIn(dir_.Path());
+    return {names.begin(), names.end()};
   }
   // The other user gets a folder to play in and a copy of the program that it can
   // reach, wherever the build folder lies.
@@ -82,26 +78,26 @@ TEST_F(ScoreFile, AFileThisUserMayNotReadAndWriteStaysAsItIs) {
       {"write-only", fs::perms(0222), false},
   };
   for (const Case& c : cases) {
-    WriteFile(ScoreFile_(), TABLE);
-    fs::permissions(ScoreFile_(), c.mode);
+    WriteFile(ScorePath(), TABLE);
+    fs::permissions(ScorePath(), c.mode);
     const RunResult run = Play(NOBODY);
     EXPECT_EQ(run.exitCode, 0) << c.what;
     EXPECT_EQ(Contains(run.output, NOBODY_RANKING), !c.listed) << c.what;
     EXPECT_TRUE(Contains(run.output, "新记录！大侠的名字：" + SAVE_FAILED + "\n")) << c.what;
-    EXPECT_EQ(ReadFile(ScoreFile_()), TABLE) << c.what;
-    EXPECT_EQ(fs::status(ScoreFile_()).permissions(), c.mode) << c.what;
+    EXPECT_EQ(ReadFile(ScorePath()), TABLE) << c.what;
+    EXPECT_EQ(fs::status(ScorePath()).permissions(), c.mode) << c.what;
     EXPECT_EQ(FilesHere(), std::set<std::string>{"Score.txt"}) << c.what;
   }
 }
 
 TEST_F(ScoreFile, AFolderThatTakesNoNewFileGetsTheFileWrittenInPlace) {
   RequireOtherUser();
-  WriteFile(ScoreFile_(), TABLE);
-  fs::permissions(ScoreFile_(), fs::perms(0666));
+  WriteFile(ScorePath(), TABLE);
+  fs::permissions(ScorePath(), fs::perms(0666));
   fs::permissions(dir_.Path(), fs::perms(0755));
   const RunResult run = Play(NOBODY);
   EXPECT_FALSE(Contains(run.output, SAVE_FAILED));
-  EXPECT_EQ(ReadFile(ScoreFile_()), RECORDED);
+  EXPECT_EQ(ReadFile(ScorePath()), RECORDED);
   EXPECT_EQ(FilesHere(), std::set<std::string>{"Score.txt"});
 }
 
@@ -120,15 +116,15 @@ TEST_F(ScoreFile, OnlyARegularFileIsALeaderboard) {
        fs::file_type::character},
   };
   for (const Case& c : cases) {
-    fs::remove_all(ScoreFile_());
-    c.make(ScoreFile_());
+    fs::remove_all(ScorePath());
+    c.make(ScorePath());
     const RunResult shown = ShowOnly();
     EXPECT_FALSE(shown.timedOut) << c.what;
     EXPECT_TRUE(Contains(shown.output, NOBODY_RANKING)) << c.what;
     const RunResult played = Play();
     EXPECT_FALSE(played.timedOut) << c.what;
     EXPECT_TRUE(Contains(played.output, SAVE_FAILED)) << c.what;
-    EXPECT_EQ(fs::status(ScoreFile_()).type(), c.type) << c.what;
+    EXPECT_EQ(fs::status(ScorePath()).type(), c.type) << c.what;
     EXPECT_EQ(FilesHere(), std::set<std::string>{"Score.txt"}) << c.what;
   }
 }
@@ -137,10 +133,10 @@ TEST_F(ScoreFile, ALinkOfThisUserIsFollowedAndStays) {
   fs::create_directory(dir_.File("boards"));
   const std::string target = dir_.File("boards/kept.txt");
   WriteFile(target, TABLE);
-  fs::create_symlink("boards/kept.txt", ScoreFile_());
+  fs::create_symlink("boards/kept.txt", ScorePath());
   const RunResult run = Play();
   EXPECT_FALSE(Contains(run.output, SAVE_FAILED));
-  EXPECT_TRUE(fs::is_symlink(ScoreFile_()));
+  EXPECT_TRUE(fs::is_symlink(ScorePath()));
   EXPECT_EQ(ReadFile(target), RECORDED);
   EXPECT_EQ(FilesHere(), (std::set<std::string>{"Score.txt", "boards"}));
   EXPECT_EQ(fs::directory_iterator(dir_.File("boards"))->path().filename(), "kept.txt");
@@ -151,22 +147,22 @@ TEST_F(ScoreFile, ALinkOfAnotherUserIsNotFollowedForWriting) {
   if (!CanSwitchUser()) GTEST_SKIP() << "giving a link to another user needs root";
   const std::string target = dir_.File("mine.txt");
   WriteFile(target, TABLE);
-  fs::create_symlink("mine.txt", ScoreFile_());
-  ASSERT_EQ(lchown(ScoreFile_().c_str(), NOBODY, NOBODY), 0);
+  fs::create_symlink("mine.txt", ScorePath());
+  ASSERT_EQ(lchown(ScorePath().c_str(), NOBODY, NOBODY), 0);
   const RunResult run = Play();
   EXPECT_TRUE(Contains(run.output, "1.A 50\n")) << "it is still read through";
   EXPECT_TRUE(Contains(run.output, SAVE_FAILED));
-  EXPECT_TRUE(fs::is_symlink(ScoreFile_()));
+  EXPECT_TRUE(fs::is_symlink(ScorePath()));
   EXPECT_EQ(ReadFile(target), TABLE);
 }
 
 // However long a word, no more of it than a name holds is kept: Show on a file of
 // one 100 MB word needs no more memory than on a small file.
 TEST_F(ScoreFile, AHugeWordIsReadInBoundedMemory) {
-  WriteFile(ScoreFile_(), "x 7\nB 5\n");
+  WriteFile(ScorePath(), "x 7\nB 5\n");
   const RunResult small = ShowOnly();
   {
-    std::ofstream file(ScoreFile_(), std::ios::binary);
+    std::ofstream file(ScorePath(), std::ios::binary);
     const std::string block(1 << 20, 'x');
     for (int i = 0; i < 100; ++i) file << block;
     file << " 7\nB 5\n";
@@ -187,11 +183,7 @@ void SaveTogether(const std::string& folder, int players, std::set<std::string>&
   const std::string input = Transcript("quick.in");
   const std::size_t name = input.find("Li\n");
   for (int i = 0; i < players; ++i) {
-    RunOptions options;
-    options.command = {KIVO_BINARY};
-    options.workDir = folder;
-    options.env = {"LC_ALL=C.UTF-8"};
-    children.push_back(std::make_unique<Child>(options));
+    children.push_back(std::make_unique<Child>(KivoIn(folder)));
     children.back()->Write(input.substr(0, name));
   }
   for (auto& child : children) ASSERT_TRUE(child->ReadUntil("新记录！大侠的名字：", 20));
@@ -217,7 +209,7 @@ TEST_F(ScoreFile, PlayersSavingAtOnceLoseNoEntry) {
 }
 
 TEST_F(ScoreFile, ALockHeldTooLongIsASaveFailureNotAHang) {
-  WriteFile(ScoreFile_(), TABLE);
+  WriteFile(ScorePath(), TABLE);
   const int folder = open(dir_.Path().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(folder, 0);
   ASSERT_EQ(flock(folder, LOCK_EX), 0);
@@ -227,7 +219,7 @@ TEST_F(ScoreFile, ALockHeldTooLongIsASaveFailureNotAHang) {
   close(folder);
   EXPECT_FALSE(run.timedOut);
   EXPECT_TRUE(Contains(run.output, SAVE_FAILED));
-  EXPECT_EQ(ReadFile(ScoreFile_()), TABLE);
+  EXPECT_EQ(ReadFile(ScorePath()), TABLE);
   EXPECT_GE(took.count(), 5);
   EXPECT_LT(took.count(), 10);
 }

@@ -28,12 +28,7 @@ const std::string HEADER = "---------------------------\n当前排行: \n-------
 // Each test runs in a folder of its own, with a fresh table.
 class Scores : public ::testing::Test {
  protected:
-  static std::vector<std::string> FilesHere() {
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-      files.push_back(entry.path().filename().string());
-    return files;
-  }
+  static std::vector<std::string> FilesHere() { return FilesIn("."); }
 
   InScratchDir here_;
   ScoreTable table_;
