@@ -44,9 +44,10 @@ void DrawRow(const ChessBoard& board, int row) {
   line += LABELS[row];
   line += FRAME_BAR;
   for (int col = 1; col <= 9; ++col) {
+    const bool moved = board.lastFrom == ChessBoard::Square{row, col} ||
+                       board.lastTo == ChessBoard::Square{row, col};
     line += console::Inked(board.cells[row][col], InkOf(board.GetSide(row, col)),
-                           board.lastFrom == ChessBoard::Square{row, col} ||
-                               board.lastTo == ChessBoard::Square{row, col});
+                           moved ? console::Mark::LastMove : console::Mark::None);
     line += FRAME_BAR;
   }
   line += LABELS[row];

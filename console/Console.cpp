@@ -25,6 +25,7 @@ struct State {
   Encoding encoding = Encoding::Gbk;
   bool terminal = false;
   bool color = false;
+  bool clear = false;
   bool ended = false;
   bool outputFailed = false;
   // The last byte printed; the output starts at the beginning of a line.
@@ -134,6 +135,7 @@ void Bind(std::istream& in, std::ostream* out, Encoding encoding, bool terminal)
   theState.out = out;
   theState.encoding = encoding;
   theState.terminal = terminal;
+  theState.clear = terminal;
 }
 
 }  // namespace
@@ -245,7 +247,7 @@ void Pause() {
 
 void ClearScreen() {
   State& s = theState;
-  if (s.ended || !s.terminal) return;
+  if (s.ended || !s.clear) return;
 #ifdef _WIN32
   if (s.out == nullptr) {
     Flush();
@@ -264,6 +266,10 @@ void ClearScreen() {
   s.pending += "\x1B[H\x1B[2J\x1B[3J";
   Flush();
 }
+
+void UseClear(bool on) { theState.clear = on; }
+
+bool ClearsScreen() { return theState.clear; }
 
 bool InputEnded() { return theState.ended; }
 
@@ -288,11 +294,15 @@ void UseColor(bool on) {
   theState.color = on;
 }
 
-std::string Inked(std::string_view gbk, Ink ink, bool marked) {
-  if (!theState.color || (ink == Ink::Plain && !marked)) return std::string(gbk);
+std::string Inked(std::string_view gbk, Ink ink, Mark mark) {
+  if (!theState.color || (ink == Ink::Plain && mark == Mark::None)) return std::string(gbk);
   std::string look;
   if (ink != Ink::Plain) look += ink == Ink::Red ? "1;31" : "1";
-  if (marked) look += look.empty() ? "7" : ";7";
+  const char* const marks[] = {"", "7", "7", "42"};
+  if (mark != Mark::None) {
+    if (!look.empty()) look += ';';
+    look += marks[static_cast<int>(mark)];
+  }
   return "\x1B[" + look + "m" + std::string(gbk) + "\x1B[0m";
 }
 

@@ -55,9 +55,15 @@ bool ReadWord(std::string& gbk);
 // usually takes the line end of the previous answer.
 void Pause();
 
-// Empties the window and homes the cursor. When the output is not a terminal it
-// writes nothing, so that a captured transcript holds only the dialogue.
+// Empties the window and homes the cursor. It writes nothing unless clearing is on,
+// so that a captured transcript holds only the dialogue.
 void ClearScreen();
+
+// Turns clearing the screen on or off; it starts on for a terminal and off
+// otherwise. A terminal that cannot clear (TERM unset or "dumb") turns it off.
+void UseClear(bool on);
+// Whether ClearScreen empties the window, so that a new drawing stands alone.
+bool ClearsScreen();
 
 bool InputEnded();
 
@@ -72,10 +78,15 @@ void UseColor(bool on);
 // board), the other side, or no one's.
 enum class Ink { Plain, Red, Black };
 
+// Why a square is set apart: a square of the last move, the square a piece in hand
+// was lifted from, or a square that piece may go to.
+enum class Mark { None, LastMove, Lifted, Reachable };
+
 // The text as a terminal should set it apart: bold red for Red, bold in the
-// terminal's own colour for Black, and reversed when marked (a square of the last
-// move). With colours off, the text alone, byte for byte.
-std::string Inked(std::string_view gbk, Ink ink, bool marked = false);
+// terminal's own colour for Black; reversed for a square of the last move or the
+// origin of a lifted piece, on green for a square that piece may reach. With
+// colours off, the text alone, byte for byte.
+std::string Inked(std::string_view gbk, Ink ink, Mark mark = Mark::None);
 
 // True once a write to the output has failed for good. The console has then said so
 // on standard error and behaves as at the end of the input; the program's exit

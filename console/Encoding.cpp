@@ -185,13 +185,17 @@ Encoding EncodingFromLocale(const char* lcAll, const char* lcCtype, const char* 
     if (name == nullptr || *name == '\0') continue;
     const std::string_view locale = name;
     const std::size_t dot = locale.find('.');
-    if (dot == std::string_view::npos) break;
+    // Without a charset, zh_CN is the Chinese locale of GB2312.
+    if (dot == std::string_view::npos) {
+      if (locale.substr(0, locale.find('@')) == "zh_CN") charset = "GB2312";
+      break;
+    }
     for (const char c : locale.substr(dot + 1, locale.find('@') - dot - 1))
       charset += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     break;
   }
-  const bool gbk =
-      charset == "GBK" || charset == "GB2312" || charset == "GB18030" || charset == "CP936";
+  const bool gbk = charset == "GBK" || charset == "GB2312" || charset == "GB18030" ||
+                   charset == "CP936" || charset == "EUCCN" || charset == "EUC-CN";
   return gbk ? Encoding::Gbk : Encoding::Utf8;
 }
 

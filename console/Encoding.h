@@ -11,8 +11,9 @@ namespace console {
 enum class Encoding { Gbk, Utf8 };
 
 // The terminal's encoding as the locale variables name it: the charset of the first
-// non-empty of LC_ALL, LC_CTYPE and LANG (the part after '.' up to '@'). GBK and its
-// relatives pass through unchanged; everything else, unset included, means UTF-8.
+// non-empty of LC_ALL, LC_CTYPE and LANG (the part after '.' up to '@'; zh_CN alone
+// is GB2312). GBK and its relatives (GB2312, EUC-CN, GB18030, CP936) pass through
+// unchanged; everything else, unset included, means UTF-8.
 Encoding EncodingFromLocale(const char* lcAll, const char* lcCtype, const char* lang);
 
 // The UTF-8 form of GBK text. A character that a UTF-8 terminal shows one column

@@ -39,9 +39,19 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
+namespace {
+
+// A terminal that TERM does not name, or names "dumb", knows no escape sequences.
+bool IsDumb(const char* term) {
+  return term == nullptr || *term == '\0' || std::string_view(term) == "dumb";
+}
+
+}  // namespace
+
 bool WantColor(ColorWhen when, bool terminal, const char* term, const char* noColor) {
   if (when != ColorWhen::Auto) return when == ColorWhen::Always;
   const bool noColorSet = noColor != nullptr && *noColor != '\0';
-  const bool dumb = term == nullptr || *term == '\0' || std::string_view(term) == "dumb";
-  return terminal && !dumb && !noColorSet;
+  return terminal && !IsDumb(term) && !noColorSet;
 }
+
+bool WantClear(bool terminal, const char* term) { return terminal && !IsDumb(term); }

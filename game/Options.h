@@ -20,6 +20,9 @@ Options ParseOptions(const std::vector<std::string>& arguments);
 // user has not set NO_COLOR.
 bool WantColor(ColorWhen when, bool terminal, const char* term, const char* noColor);
 
+// Whether to clear the screen between drawings: on a terminal that is not "dumb".
+bool WantClear(bool terminal, const char* term);
+
 constexpr std::string_view VERSION_TEXT = "kivo 1.0\n";
 constexpr std::string_view TRY_HELP = "Try 'kivo --help'.\n";
 constexpr std::string_view HELP_TEXT =

@@ -1,5 +1,7 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/Console.h"
 #include "game/Menu.h"
@@ -7,9 +9,12 @@
 
 namespace {
 
+// Says why the text could not be written, as the game does.
 int PrintAndExit(std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  return written && std::fflush(stdout) == 0 ? 0 : 1;
+  if (written && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "kivo: cannot write to standard output: %s\n", std::strerror(errno));
+  return 1;
 }
 
 }  // namespace
@@ -25,7 +30,9 @@ int main(int argc, char** argv) {
     case Options::Action::Play: break;
   }
   console::AttachStandard();
-  console::UseColor(WantColor(options.color, console::OutputIsTerminal(), std::getenv("TERM"),
-                              std::getenv("NO_COLOR")));
+  const bool terminal = console::OutputIsTerminal();
+  const char* term = std::getenv("TERM");
+  console::UseColor(WantColor(options.color, terminal, term, std::getenv("NO_COLOR")));
+  console::UseClear(WantClear(terminal, term));
   return RunKivo();
 }

@@ -33,6 +33,11 @@ pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd, int errorsFd
     dup2(toChild[0], STDIN_FILENO);
     dup2(fromChild[1], STDOUT_FILENO);
     if (options.output == RunOptions::Output::Closed) close(STDOUT_FILENO);
+    if (options.output == RunOptions::Output::Full) {
+      const int full = open("/dev/full", O_WRONLY);
+      if (full < 0 || dup2(full, STDOUT_FILENO) < 0) _exit(124);
+      close(full);
+    }
     if (options.output == RunOptions::Output::NonBlockingPipe)
       fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
     if (errorsFd >= 0) dup2(errorsFd, STDERR_FILENO);

@@ -20,8 +20,9 @@ struct RunOptions {
   double timeoutSeconds = 10;
   int uid = -1;  // when set, the program runs as this user, in the group of that number
   // Where the program's standard output goes: a pipe that the test reads, no open
-  // file at all, a pipe set to non-blocking, or a pipe whose reader has gone.
-  enum class Output { Pipe, Closed, NonBlockingPipe, NoReader } output = Output::Pipe;
+  // file at all, a pipe set to non-blocking, a pipe whose reader has gone, or a
+  // device that is always full (/dev/full).
+  enum class Output { Pipe, Closed, NonBlockingPipe, NoReader, Full } output = Output::Pipe;
   bool ignoreSigpipe = false;  // the program starts with SIGPIPE ignored
   bool readSlowly = false;     // the output is taken a little at a time, with pauses
 };

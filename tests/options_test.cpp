@@ -94,4 +94,34 @@ TEST(WantColor, AutoMeansATerminalThatIsNotDumbAndNoNoColor) {
   }
 }
 
+TEST(WantClear, OnATerminalThatIsNotDumb) {
+  struct Case {
+    bool terminal;
+    const char* term;
+    bool expected;
+  };
+  const Case cases[] = {
+      {true, "xterm", true}, {true, "tmux-256color", true},
+      {true, "dumb", false}, {true, nullptr, false},
+      {true, "", false},     {false, "xterm", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WantClear(c.terminal, c.term), c.expected)
+        << c.terminal << " " << (c.term ? c.term : "(unset)");
+  }
+}
+
+TEST(Arguments, HelpAndVersionThatCannotBeWrittenSaySoWithStatusOne) {
+  for (const char* argument : {"--help", "--version"}) {
+    ScratchDir dir;
+    RunOptions options = KivoIn(dir.Path());
+    options.command.push_back(argument);
+    options.output = RunOptions::Output::Full;
+    const RunResult run = RunProgram(options, "");
+    EXPECT_EQ(run.exitCode, 1) << argument;
+    EXPECT_EQ(run.errors, "kivo: cannot write to standard output: No space left on device\n")
+        << argument;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+
+// Kivo in a real terminal: tmux runs it in a UTF-8 window, keys are typed with
+// send-keys, and the screen is read back with capture-pane.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/Files.h"
+
+// Runs a shell command and returns what it printed.
+std::string Shell(const std::string& command);
+
+// One screen line as display cells: the character that starts at each column, and
+// an empty string for the second column of a wide character. Trailing blanks go.
+std::vector<std::string> Cells(const std::string& line);
+
+// One screen cell of a capture with escape sequences: the character that starts
+// there and the attributes it is drawn with.
+struct StyledCell {
+  std::string text;
+  bool bold = false;
+  bool reverse = false;
+  int foreground = 39;  // 39: the terminal's own
+  int background = 49;  // 49: the terminal's own
+};
+
+// Reads a line of capture-pane -e: the SGR sequences set the attributes of the
+// characters that follow them.
+std::vector<StyledCell> StyledCells(const std::string& line);
+
+class Tmux : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts kivo in a UTF-8 window, with more of the environment and arguments.
+  void Start(const std::string& environment = "", const std::string& arguments = "");
+  // Starts any command line in a window of that size, in the scratch folder. Each
+  // start gets a tmux server of its own, named uniquely within the test process, so
+  // that one being shut down cannot take the next one with it.
+  void StartCommand(const std::string& command, int width = 100, int height = 45);
+
+  // A tmux command on this test's server; what it printed.
+  std::string Run(const std::string& arguments);
+  // Types the keys, then Enter.
+  void Type(const std::string& keys);
+  // The screen as text, or with -e, with the escape sequences of its attributes.
+  std::vector<std::string> Screen(const std::string& options = "-p");
+  // From the menu to the first board of a game.
+  std::vector<std::string> OpenGame();
+  // One half-move of side ("Your" or "AI"); the screen once the other side is asked.
+  std::vector<std::string> HalfMove(const std::string& side, const std::string& from,
+                                    const std::string& to);
+  // The screen once its last non-empty line ends with the text; a failure after
+  // timeoutSeconds.
+  std::vector<std::string> WaitFor(const std::string& text, double timeoutSeconds = 10);
+
+  ScratchDir dir_;
+  std::string socket_;
+};
+
+// The indent of every board line, and its width in columns: every frame column of
+// a drawn board is BOARD_LEFT + 4k.
+extern const std::string BOARD_INDENT;
+constexpr int BOARD_LEFT = 14;
+
+// Checks the 29 lines of a board that starts at screen line top, against the
+// glyphs that should stand on it: every line the same width, every frame column in
+// its place, each glyph in its square.
+void ExpectAlignedBoard(const std::vector<std::string>& screen, std::size_t top,
+                        const std::vector<std::vector<std::string>>& glyphs);
+
+// The starting layout as the screen shows it, row 1 first.
+std::vector<std::vector<std::string>> StartingGlyphs();
