@@ -294,6 +294,8 @@ void UseColor(bool on) {
   theState.color = on;
 }
 
+bool UsesColor() { return theState.color; }
+
 std::string Inked(std::string_view gbk, Ink ink, Mark mark) {
   if (!theState.color || (ink == Ink::Plain && mark == Mark::None)) return std::string(gbk);
   std::string look;

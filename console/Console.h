@@ -73,6 +73,7 @@ bool OutputIsTerminal();
 // Turns colours on or off; they start off. A Windows console that refuses escape
 // sequences keeps them off.
 void UseColor(bool on);
+bool UsesColor();
 
 // Whose piece a stretch of text shows: the side that moves first (red on a real
 // board), the other side, or no one's.
