@@ -1,16 +1,17 @@
 # A thin front over CMake.
 #   make play      builds the game alone and starts it (a C++17 compiler, CMake, make)
 #   make test      builds and runs every test (GoogleTest: libgtest-dev)
-#   make bench     builds and runs the benchmarks (Google Benchmark: libbenchmark-dev)
-#   make windows   cross-builds kivo.exe with MinGW-w64
-#   make package   the .deb and the Windows zip, in dist/
+#   make bench     builds and runs the benchmarks in build-bench (libbenchmark-dev)
+#   make windows   cross-builds kivo.exe with MinGW-w64, in build-win
+#   make deb       the Debian package, in dist/ (dpkg-dev)
+#   make zip       the Windows zip with kivo.exe, in dist/ (MinGW-w64)
+#   make package   both
 # CMAKE_FLAGS go to CMake; a build folder whose flags change is configured afresh.
 
 BUILD ?= build
 CMAKE_FLAGS ?=
-VERSION := 1.0.0
 
-.PHONY: play test build bench windows package clean
+.PHONY: play test build bench windows deb zip package clean
 
 # $(call configure,FOLDER,FLAGS): configures FOLDER, afresh when its flags have
 # changed since the last time.
@@ -30,20 +31,19 @@ build:
 	@cmake --build $(BUILD) --parallel
 
 # The tests are configured only where GoogleTest was found; a second look catches
-# one installed since.
+# one installed since. The results also go to $(BUILD)/test-results.xml (JUnit).
 test:
 	$(call configure,$(BUILD),$(CMAKE_FLAGS))
 	@test -f $(BUILD)/tests/CTestTestfile.cmake || cmake -S . -B $(BUILD) >/dev/null
 	@test -f $(BUILD)/tests/CTestTestfile.cmake || \
 	  { echo "make test needs GoogleTest: install the Debian package libgtest-dev" >&2; exit 1; }
 	@cmake --build $(BUILD) --parallel
-	ctest --test-dir $(BUILD) --output-on-failure
+	ctest --test-dir $(BUILD) --output-on-failure --output-junit test-results.xml
 
 bench:
-	$(call configure,$(BUILD),$(CMAKE_FLAGS))
-	@cmake -S . -B $(BUILD) -DKIVO_BENCH=ON >/dev/null
-	@cmake --build $(BUILD) --target kivo_bench --parallel
-	$(BUILD)/bench/kivo_bench
+	$(call configure,build-bench,-DKIVO_BENCH=ON -DKIVO_TESTS=OFF $(CMAKE_FLAGS))
+	@cmake --build build-bench --target kivo_bench --parallel
+	build-bench/bench/kivo_bench
 
 # kivo.exe for 64-bit Windows, statically linked.
 windows:
@@ -56,14 +56,23 @@ DEB_FLAGS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DKIVO_DEBIAN
   -DCMAKE_CXX_FLAGS="$$($(HARDENED) CXXFLAGS) $$($(HARDENED) CPPFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$$($(HARDENED) LDFLAGS)"
 
-package: windows
+# CPack names the files after the project's version; the old ones go first, so
+# that dist/ holds only what this build made.
+deb:
 	$(call configure,build-deb,$(DEB_FLAGS) $(CMAKE_FLAGS))
 	@cmake --build build-deb --parallel
+	@rm -f build-deb/kivo_*.deb dist/kivo_*.deb
 	@cd build-deb && cpack -G DEB >/dev/null
+	@mkdir -p dist && cp build-deb/kivo_*.deb dist/
+	@ls -l dist/kivo_*.deb
+
+zip: windows
+	@rm -f build-win/kivo-*-win64.zip dist/kivo-*-win64.zip
 	@cd build-win && cpack -G ZIP >/dev/null
-	@mkdir -p dist
-	@cp build-deb/kivo_$(VERSION)_amd64.deb build-win/kivo-$(VERSION)-win64.zip dist/
-	@ls -l dist/kivo_$(VERSION)_amd64.deb dist/kivo-$(VERSION)-win64.zip
+	@mkdir -p dist && cp build-win/kivo-*-win64.zip dist/
+	@ls -l dist/kivo-*-win64.zip
+
+package: deb zip
 
 clean:
-	rm -rf $(BUILD) build-win build-deb dist
+	rm -rf $(BUILD) build-bench build-win build-deb dist

@@ -10,6 +10,3 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Nothing to test or benchmark on the target: the tests drive kivo.exe from Linux.
-set(KIVO_TESTS OFF CACHE BOOL "" FORCE)
-set(KIVO_BENCH OFF CACHE BOOL "" FORCE)

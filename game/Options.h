@@ -23,7 +23,6 @@ bool WantColor(ColorWhen when, bool terminal, const char* term, const char* noCo
 // Whether to clear the screen between drawings: on a terminal that is not "dumb".
 bool WantClear(bool terminal, const char* term);
 
-constexpr std::string_view VERSION_TEXT = "kivo 1.0\n";
 constexpr std::string_view TRY_HELP = "Try 'kivo --help'.\n";
 constexpr std::string_view HELP_TEXT =
     "Usage: kivo [OPTION]...\n"

@@ -6,6 +6,7 @@
 #include "console/Console.h"
 #include "game/Menu.h"
 #include "game/Options.h"
+#include "game/Version.h"
 
 namespace {
 

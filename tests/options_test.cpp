@@ -25,7 +25,7 @@ TEST(Arguments, FollowTheUsualConventions) {
       {{"--color=never"}, 0, FIRST_SCREEN + FAREWELL, ""},
       {{"--color=auto"}, 0, FIRST_SCREEN + FAREWELL, ""},
       {{"--help"}, 0, "Usage: kivo [OPTION]...\n", ""},
-      {{"--version"}, 0, "kivo 1.0\n", ""},
+      {{"--version"}, 0, "kivo " KIVO_SHORT_VERSION "\n", ""},
       {{"--version", "--help"}, 0, "Usage: kivo [OPTION]...\n", ""},
       {{"--bogus"}, 2, "", "kivo: unrecognized option '--bogus'\n" + tryHelp},
       {{"-x"}, 2, "", "kivo: unrecognized option '-x'\n" + tryHelp},
