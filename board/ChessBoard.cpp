@@ -39,15 +39,25 @@ console::Ink InkOf(const std::string& side) {
   return console::Ink::Plain;
 }
 
-void DrawRow(const ChessBoard& board, int row) {
+// With a piece in hand its square shows it again, and the last move gives way to
+// the squares it may go to.
+void DrawRow(const ChessBoard& board, int row, const ChessBoard::InHand* hand) {
   std::string line(FRAME_BAR);
   line += LABELS[row];
   line += FRAME_BAR;
   for (int col = 1; col <= 9; ++col) {
-    const bool moved = board.lastFrom == ChessBoard::Square{row, col} ||
-                       board.lastTo == ChessBoard::Square{row, col};
-    line += console::Inked(board.cells[row][col], InkOf(board.GetSide(row, col)),
-                           moved ? console::Mark::LastMove : console::Mark::None);
+    const ChessBoard::Square here{row, col};
+    std::string glyph = board.cells[row][col];
+    console::Mark mark = console::Mark::None;
+    if (hand == nullptr) {
+      if (board.lastFrom == here || board.lastTo == here) mark = console::Mark::LastMove;
+    } else if (hand->from == here) {
+      glyph = hand->glyph;
+      mark = console::Mark::Lifted;
+    } else if (hand->reach[row][col]) {
+      mark = console::Mark::Reachable;
+    }
+    line += console::Inked(glyph, InkOf(ChessBoard::SideOf(glyph)), mark);
     line += FRAME_BAR;
   }
   line += LABELS[row];
@@ -55,14 +65,12 @@ void DrawRow(const ChessBoard& board, int row) {
   DrawLine(line);
 }
 
-}  // namespace
-
-bool ChessBoard::Display() const {
+void Draw(const ChessBoard& board, const ChessBoard::InHand* hand) {
   DrawLine(TOP_EDGE);
   DrawLine(COLUMN_LABELS);
   DrawLine(ROW_RULE);
   for (int row = 1; row <= 10; ++row) {
-    DrawRow(*this, row);
+    DrawRow(board, row, hand);
     if (row == 5) {
       DrawLine(RIVER_TOP);
       for (int band = 0; band < 3; ++band) DrawLine(RIVER_LINE);
@@ -73,5 +81,16 @@ bool ChessBoard::Display() const {
   }
   DrawLine(COLUMN_LABELS);
   DrawLine(BOTTOM_EDGE);
+}
+
+}  // namespace
+
+bool ChessBoard::Display() const {
+  Draw(*this, nullptr);
+  return true;
+}
+
+bool ChessBoard::Display(const InHand& hand) const {
+  Draw(*this, &hand);
   return true;
 }

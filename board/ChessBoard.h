@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "board/Layout.h"
@@ -19,6 +20,15 @@ class ChessBoard {
     bool operator==(const Square& other) const { return row == other.row && col == other.col; }
   };
 
+  // A piece in hand as the drawing shows it: the glyph it carried, the square it
+  // was lifted from (which the board itself holds as EMPTY), and the squares its
+  // rule lets it go to.
+  struct InHand {
+    std::string glyph;
+    Square from;
+    bool reach[11][10] = {};
+  };
+
   std::string cells[11][10];
   int ids[11][10];
   // Where the piece of the half-move just played stood and where it went; no
@@ -33,16 +43,19 @@ class ChessBoard {
   void SetCell(int row, int col, std::string glyph) { cells[row][col] = std::move(glyph); }
   int GetId(int row, int col) const { return ids[row][col]; }
   void SetId(int row, int col, int id) { ids[row][col] = id; }
-  // The side marker of the piece on the square, told by its glyph alone: any text
-  // but a traditional glyph and EMPTY counts as SIDE_SIMP.
-  std::string GetSide(int row, int col) const {
-    const std::string& cell = cells[row][col];
-    for (const std::string_view glyph : TRAD_GLYPHS)
-      if (cell == glyph) return std::string(SIDE_TRAD);
-    if (cell == EMPTY) return std::string(NONECHESS);
+  // The side marker of the piece on the square, or of the piece a glyph shows, told
+  // by the glyph alone: any text but a traditional glyph and EMPTY counts as SIDE_SIMP.
+  std::string GetSide(int row, int col) const { return SideOf(cells[row][col]); }
+  static std::string SideOf(std::string_view glyph) {
+    for (const std::string_view trad : TRAD_GLYPHS)
+      if (glyph == trad) return std::string(SIDE_TRAD);
+    if (glyph == EMPTY) return std::string(NONECHESS);
     return std::string(SIDE_SIMP);
   }
   bool Display() const;
+  // The same drawing with the piece in hand back on its square and the squares it
+  // may go to set apart; the last move is not marked.
+  bool Display(const InHand& hand) const;
 };
 
 extern ChessBoard theBoard;

@@ -52,15 +52,26 @@ bool RunPhase(Player& player, Operation operation, std::string_view longPrompt,
   }
 }
 
-// False when the input ended.
-bool HalfMove(Player& player, const SideTexts& texts, console::Ink ink) {
+void ClearForBoard() {
   console::ClearScreen();
   EndLines(6);
+}
+
+// False when the input ended.
+bool HalfMove(Player& player, const SideTexts& texts, console::Ink ink) {
+  ClearForBoard();
   theBoard.Display();
   if (!RunPhase(player, &Player::GetChess, texts.getLong, texts.getShort, texts.notNumber, ink))
     return false;
   console::EndLine();
   console::DropRestOfLine();
+  // Where a fresh drawing stands alone and colours can set squares apart, the player
+  // sees what is in hand and where it may go. Anywhere else the dialogue goes on
+  // as it always has, so that a pipe or a plain terminal gets the same bytes.
+  if (console::UsesColor() && console::ClearsScreen()) {
+    ClearForBoard();
+    theBoard.Display(player.Hand());
+  }
   if (!RunPhase(player, &Player::SetChess, texts.setLong, texts.setShort, texts.notNumber, ink))
     return false;
   console::DropRestOfLine();

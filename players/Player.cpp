@@ -44,6 +44,17 @@ Chess* Player::PieceOfId(int id) {
   return owner.slot < 0 ? nullptr : &Piece(owner.slot);
 }
 
+ChessBoard::InHand Player::Hand() {
+  ChessBoard::InHand hand;
+  const Chess* piece = PieceOfId(heldId);
+  if (piece == nullptr) return hand;
+  hand.glyph = heldGlyph;
+  hand.from = {piece->row, piece->col};
+  for (int row = 1; row <= 10; ++row)
+    for (int col = 1; col <= 9; ++col) hand.reach[row][col] = piece->CanReach(row, col);
+  return hand;
+}
+
 bool Player::HasWon() const {
   std::string_view enemyGeneral;
   if (side == SIDE_SIMP) enemyGeneral = TRAD_GENERAL;

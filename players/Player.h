@@ -36,6 +36,10 @@ class Player {
   // captured.
   bool SetChess(int row, int col);
 
+  // The piece in hand for the drawing: its glyph, its square and where it may go.
+  // Nothing is marked when the hand is empty.
+  ChessBoard::InHand Hand();
+
   Chess& Piece(int slot);
   // The piece of this player that carries the board id, whichever side the id is
   // of; nullptr when the number is no board id.

@@ -226,6 +226,37 @@ TEST(Display, ColoursOnlyThePiecesAndMarksTheLastMove) {
   EXPECT_EQ(Count(coloured, "\x1B[0m"), 33);
 }
 
+TEST(Display, APieceInHandShowsOnItsSquareAndWhereItMayGo) {
+  ChessBoard board;
+  board.lastFrom = {7, 5};
+  board.lastTo = {6, 5};
+  const std::string unlifted = Drawn(board, console::Encoding::Utf8);
+  board.SetCell(8, 2, std::string(EMPTY));
+  board.SetId(8, 2, -1);
+  ChessBoard::InHand hand;
+  hand.glyph = Gbk("炮");
+  hand.from = {8, 2};
+  hand.reach[1][2] = hand.reach[9][2] = hand.reach[8][1] = true;
+
+  std::string coloured;
+  {
+    ConsoleCapture capture("", console::Encoding::Utf8);
+    console::UseColor(true);
+    EXPECT_TRUE(board.Display(hand));
+    coloured = capture.Output();
+  }
+  EXPECT_EQ(WithoutColours(coloured), unlifted) << "the piece in hand is back on its square";
+  const std::vector<std::string> lines = SplitLines(coloured);
+  ASSERT_EQ(lines.size(), 29u);
+  EXPECT_NE(lines[3].find("│ \x1B[1;42m馬\x1B[0m│"), std::string::npos) << "a capture";
+  EXPECT_NE(lines[21].find("│ ⒏ │ \x1B[42m　\x1B[0m│ \x1B[1;31;7m炮\x1B[0m│ 　│"),
+            std::string::npos)
+      << "where it came from, and a square beside it";
+  EXPECT_NE(lines[23].find("│ 　│ \x1B[42m　\x1B[0m│ 　│"), std::string::npos);
+  EXPECT_EQ(Count(coloured, "42m"), 3);
+  EXPECT_EQ(Count(coloured, "7m"), 1) << "the last move is not marked";
+}
+
 TEST(Display, AFreshGameMarksNoSquare) {
   ChessBoard board;
   board.lastFrom = {7, 5};

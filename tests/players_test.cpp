@@ -162,6 +162,88 @@ TEST_F(Players, APieceThatCanGoNowhereIsNotLifted) {
   EXPECT_TRUE(simp.GetChess(10, 1)) << "a piece that can move is lifted as usual";
 }
 
+TEST_F(Players, EveryPieceCanBeLiftedAtTheStart) {
+  struct Case {
+    bool trad;
+    int row;
+    int col;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {true, 1, 1}, {true, 1, 2}, {true, 1, 3}, {true, 1, 4}, {true, 1, 5}, {true, 1, 6},
+      {true, 1, 7}, {true, 1, 8}, {true, 1, 9}, {true, 3, 2}, {true, 3, 8}, {true, 4, 1},
+      {true, 4, 3}, {true, 4, 5}, {true, 4, 7}, {true, 4, 9},
+      {false, 10, 1}, {false, 10, 2}, {false, 10, 3}, {false, 10, 4}, {false, 10, 5},
+      {false, 10, 6}, {false, 10, 7}, {false, 10, 8}, {false, 10, 9}, {false, 8, 2},
+      {false, 8, 8}, {false, 7, 1}, {false, 7, 3}, {false, 7, 5}, {false, 7, 7}, {false, 7, 9},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    theBoard.Reset();
+    Player player(c.trad ? TRAD : SIMP);
+    const int id = theBoard.GetId(c.row, c.col);
+    ConsoleCapture capture;
+    EXPECT_TRUE(player.GetChess(c.row, c.col)) << c.row << "," << c.col;
+    EXPECT_EQ(player.heldId, id) << c.row << "," << c.col;
+    EXPECT_EQ(capture.Output(), "") << c.row << "," << c.col;
+  }
+}
+
+// Whether a piece can go anywhere is asked of its whole map: one whose only squares
+// lie on an edge of the board must still be lifted.
+TEST_F(Players, APieceThatCanGoOnlyAlongAnEdgeIsLifted) {
+  struct Case {
+    const char* what;
+    bool trad;
+    int slot;
+    int row, col;  // where the piece stands; the starting layout when it is its square
+    int edgeRow;   // the row that holds all its squares, or 0
+    int edgeCol;   // the column that holds all its squares, or 0
+  };
+  const Case cases[] = {
+      {"the bottom left chariot at the start", false, 0, 10, 1, 0, 1},
+      {"the bottom right chariot at the start", false, 1, 10, 9, 0, 9},
+      {"the top left chariot at the start", true, 0, 1, 1, 0, 1},
+      {"the top right chariot at the start", true, 1, 1, 9, 0, 9},
+      {"the bottom left soldier at the start", false, 11, 7, 1, 0, 1},
+      {"the top right soldier at the start", true, 15, 4, 9, 0, 9},
+      {"a bottom soldier on the top row, alone", false, 13, 1, 5, 1, 0},
+      {"a top soldier on the bottom row, alone", true, 13, 10, 5, 10, 0},
+      {"a top soldier in the bottom right corner, alone", true, 15, 10, 9, 10, 0},
+  };
+  for (const Case& c : cases) {
+    theBoard.Reset();
+    Player player(c.trad ? TRAD : SIMP);
+    Chess& piece = player.Piece(c.slot);
+    if (piece.row != c.row || piece.col != c.col) {
+      // The piece alone on the board, on its square.
+      for (int r = 1; r <= 10; ++r) {
+        for (int col = 1; col <= 9; ++col) {
+          theBoard.SetCell(r, col, std::string(EMPTY));
+          theBoard.SetId(r, col, NO_PIECE);
+        }
+      }
+      const Slot& slot = PIECE_IDS[c.slot];
+      theBoard.SetCell(c.row, c.col, std::string(GlyphOf(slot.kind, c.trad)));
+      theBoard.SetId(c.row, c.col, c.trad ? slot.trad.id : slot.simp.id);
+      piece.MoveTo(c.row, c.col);
+    }
+    int squares = 0;
+    for (int r = 1; r <= 10; ++r) {
+      for (int col = 1; col <= 9; ++col) {
+        if (!piece.CanReach(r, col)) continue;
+        ++squares;
+        EXPECT_TRUE(r == c.edgeRow || col == c.edgeCol)
+            << c.what << ": " << r << "," << col << " is off the edge";
+      }
+    }
+    ASSERT_GT(squares, 0) << c.what;
+    ConsoleCapture capture;
+    EXPECT_TRUE(player.GetChess(c.row, c.col)) << c.what;
+    EXPECT_EQ(capture.Output(), "") << c.what;
+  }
+}
+
 TEST_F(Players, PickingUpLiftsThePieceOffTheBoard) {
   Player trad(TRAD);
   Player simp(SIMP);
