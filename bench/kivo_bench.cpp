@@ -14,6 +14,7 @@
 #include "board/ChessBoard.h"
 #include "board/Layout.h"
 #include "console/Console.h"
+#include "console/NullOutput.h"
 #include "game/Menu.h"
 #include "pieces/Chess.h"
 #include "pieces/PieceFactory.h"
@@ -34,13 +35,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-class NullBuffer : public std::streambuf {
- protected:
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-  int_type overflow(int_type ch) override { return traits_type::not_eof(ch); }
-};
-
-NullBuffer nullBuffer;
+console::NullBuffer nullBuffer;
 std::ostream nullStream(&nullBuffer);
 
 // A middle game: most pieces out, lines half open.
@@ -64,12 +59,7 @@ void LayBusyPosition() {
       {9, 9, SIMP_CHARIOT, 32},
   };
   // clang-format on
-  for (int r = 1; r <= 10; ++r) {
-    for (int c = 1; c <= 9; ++c) {
-      theBoard.SetCell(r, c, std::string(EMPTY));
-      theBoard.SetId(r, c, NO_PIECE);
-    }
-  }
+  theBoard.Clear();
   for (const Placed& p : PIECES) {
     theBoard.SetCell(p.row, p.col, std::string(p.glyph));
     theBoard.SetId(p.row, p.col, p.id);

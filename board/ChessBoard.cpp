@@ -1,18 +1,25 @@
 #include "board/ChessBoard.h"
 
 #include "board/Drawing.h"
+#include "board/Indent.h"
 #include "board/Layout.h"
 #include "console/Console.h"
 
 ChessBoard::ChessBoard() : ids{} { Reset(); }
 
-bool ChessBoard::Reset() {
+// Written with SetCell and SetId: GCC 12 at -O2 dropped the same loop over the
+// grids themselves once it was inlined into Reset.
+void ChessBoard::Clear() {
   for (int row = 1; row <= 10; ++row) {
     for (int col = 1; col <= 9; ++col) {
-      cells[row][col] = EMPTY;
-      ids[row][col] = NO_PIECE;
+      SetCell(row, col, std::string(EMPTY));
+      SetId(row, col, NO_PIECE);
     }
   }
+}
+
+bool ChessBoard::Reset() {
+  Clear();
   lastFrom = lastTo = Square{};
   for (const Slot& slot : PIECE_IDS) {
     for (const bool trad : {true, false}) {
@@ -25,12 +32,6 @@ bool ChessBoard::Reset() {
 }
 
 namespace {
-
-void DrawLine(std::string_view line) {
-  console::Print(INDENT);
-  console::Print(line);
-  console::EndLine();
-}
 
 // On a real board the side that moves first is red.
 console::Ink InkOf(const std::string& side) {
@@ -62,25 +63,25 @@ void DrawRow(const ChessBoard& board, int row, const ChessBoard::InHand* hand) {
   }
   line += LABELS[row];
   line += FRAME_BAR;
-  DrawLine(line);
+  PrintIndentedLine(line);
 }
 
 void Draw(const ChessBoard& board, const ChessBoard::InHand* hand) {
-  DrawLine(TOP_EDGE);
-  DrawLine(COLUMN_LABELS);
-  DrawLine(ROW_RULE);
+  PrintIndentedLine(TOP_EDGE);
+  PrintIndentedLine(COLUMN_LABELS);
+  PrintIndentedLine(ROW_RULE);
   for (int row = 1; row <= 10; ++row) {
     DrawRow(board, row, hand);
     if (row == 5) {
-      DrawLine(RIVER_TOP);
-      for (int band = 0; band < 3; ++band) DrawLine(RIVER_LINE);
-      DrawLine(RIVER_BOTTOM);
+      PrintIndentedLine(RIVER_TOP);
+      for (int band = 0; band < 3; ++band) PrintIndentedLine(RIVER_LINE);
+      PrintIndentedLine(RIVER_BOTTOM);
     } else {
-      DrawLine(ROW_RULE);
+      PrintIndentedLine(ROW_RULE);
     }
   }
-  DrawLine(COLUMN_LABELS);
-  DrawLine(BOTTOM_EDGE);
+  PrintIndentedLine(COLUMN_LABELS);
+  PrintIndentedLine(BOTTOM_EDGE);
 }
 
 }  // namespace

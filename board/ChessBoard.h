@@ -39,6 +39,8 @@ class ChessBoard {
   ChessBoard();
 
   bool Reset();
+  // Every square empty: EMPTY and no id. Reset starts from here.
+  void Clear();
   std::string GetCell(int row, int col) const { return cells[row][col]; }
   void SetCell(int row, int col, std::string glyph) { cells[row][col] = std::move(glyph); }
   int GetId(int row, int col) const { return ids[row][col]; }

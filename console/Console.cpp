@@ -239,10 +239,14 @@ bool ReadWord(std::string& gbk) {
   return true;
 }
 
+void WaitForEnter() {
+  ReadRawChar();
+  ReadRawChar();
+}
+
 void Pause() {
   Print(PAUSE_TEXT);
-  ReadRawChar();
-  ReadRawChar();
+  WaitForEnter();
 }
 
 void ClearScreen() {

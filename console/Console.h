@@ -51,8 +51,10 @@ void DropRestOfLine();
 // end closes the word.
 bool ReadWord(std::string& gbk);
 
-// Prints "按任意键继续..." and waits for a line: two raw reads, the first of which
-// usually takes the line end of the previous answer.
+// Waits for a line: two raw reads, the first of which usually takes the line end of
+// the previous answer.
+void WaitForEnter();
+// Prints "按任意键继续..." and waits for a line.
 void Pause();
 
 // Empties the window and homes the cursor. It writes nothing unless clearing is on,

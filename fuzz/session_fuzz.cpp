@@ -17,17 +17,8 @@
 #include <string_view>
 
 #include "console/Console.h"
+#include "console/NullOutput.h"
 #include "game/Menu.h"
-
-namespace {
-
-class NullBuffer : public std::streambuf {
- protected:
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-  int_type overflow(int_type ch) override { return traits_type::not_eof(ch); }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char folder[] = "/tmp/kivo-fuzz-XXXXXX";
@@ -48,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ResetRun();
   std::istringstream in{std::string(typed)};
-  NullBuffer null;
+  console::NullBuffer null;
   std::ostream out(&null);
   console::Attach(in, out, (flags & 2) ? console::Encoding::Utf8 : console::Encoding::Gbk, false);
   RunKivo();

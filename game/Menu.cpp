@@ -1,7 +1,7 @@
 #include "game/Menu.h"
 
 #include "board/ChessBoard.h"
-#include "board/Glyphs.h"
+#include "board/Indent.h"
 #include "console/Console.h"
 #include "game/PlayGame.h"
 #include "game/Texts.h"
@@ -24,8 +24,7 @@ void PrintMenu() {
 // it, and the running score offered for entry.
 void PlaySeries() {
   while (PlayGame()) {
-    console::Print(INDENT);
-    console::Print(RUNNING_SCORE);
+    PrintIndented(RUNNING_SCORE);
     console::PrintNumber(theScores.current);
     console::EndLine();
     console::EndLine();
@@ -62,8 +61,7 @@ int RunKivo() {
     console::Print(FAREWELL);
     console::EndLine();
     // Keeps the window open until the user presses Enter.
-    console::ReadRawChar();
-    console::ReadRawChar();
+    console::WaitForEnter();
   }
   console::Flush();
   return console::OutputFailed() ? 1 : 0;

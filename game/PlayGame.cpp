@@ -1,6 +1,7 @@
 #include "game/PlayGame.h"
 
 #include "board/ChessBoard.h"
+#include "board/Indent.h"
 #include "console/Console.h"
 #include "game/Texts.h"
 #include "players/Player.h"
@@ -8,16 +9,10 @@
 
 namespace {
 
-void PrintIndented(std::string_view text) {
-  console::Print(INDENT);
-  console::Print(text);
-}
-
 // A prompt starts with the side's name, which takes the colour of its pieces.
 void PrintPrompt(std::string_view prompt, console::Ink ink) {
   const std::size_t name = prompt.find(' ');
-  console::Print(INDENT);
-  console::Print(console::Inked(prompt.substr(0, name), ink));
+  PrintIndented(console::Inked(prompt.substr(0, name), ink));
   console::Print(prompt.substr(name));
 }
 
@@ -92,8 +87,7 @@ bool PlayGame() {
   console::PrintNumber(theScores.current);
   EndLines(2);
   PrintIndented(START_TEXT);
-  console::ReadRawChar();
-  console::ReadRawChar();
+  console::WaitForEnter();
 
   while (!console::InputEnded() && !ai.HasWon() && !your.HasWon()) {
     if (!HalfMove(your, YOUR_TEXTS, console::Ink::Red)) return false;

@@ -2,15 +2,13 @@
 
 #include <utility>
 
+#include "board/Indent.h"
 #include "board/Layout.h"
-#include "console/Console.h"
 
 namespace {
 
 bool Refuse(std::string_view message) {
-  console::Print(INDENT);
-  console::Print(message);
-  console::EndLine();
+  PrintIndentedLine(message);
   return false;
 }
 

@@ -48,14 +48,7 @@ Position Empty(std::vector<Placed> pieces = {}) { return {false, std::move(piece
 
 void Lay(const Position& position) {
   theBoard.Reset();
-  if (!position.start) {
-    for (int r = 1; r <= 10; ++r) {
-      for (int c = 1; c <= 9; ++c) {
-        theBoard.SetCell(r, c, std::string(EMPTY));
-        theBoard.SetId(r, c, NO_PIECE);
-      }
-    }
-  }
+  if (!position.start) theBoard.Clear();
   for (const Placed& p : position.pieces) {
     theBoard.SetCell(p.row, p.col, Utf8ToGbk(p.glyph));
     theBoard.SetId(p.row, p.col, 99);

@@ -217,12 +217,7 @@ TEST_F(Players, APieceThatCanGoOnlyAlongAnEdgeIsLifted) {
     Chess& piece = player.Piece(c.slot);
     if (piece.row != c.row || piece.col != c.col) {
       // The piece alone on the board, on its square.
-      for (int r = 1; r <= 10; ++r) {
-        for (int col = 1; col <= 9; ++col) {
-          theBoard.SetCell(r, col, std::string(EMPTY));
-          theBoard.SetId(r, col, NO_PIECE);
-        }
-      }
+      theBoard.Clear();
       const Slot& slot = PIECE_IDS[c.slot];
       theBoard.SetCell(c.row, c.col, std::string(GlyphOf(slot.kind, c.trad)));
       theBoard.SetId(c.row, c.col, c.trad ? slot.trad.id : slot.simp.id);
