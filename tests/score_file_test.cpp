@@ -142,22 +142,25 @@ TEST_F(ScoreFile, ALinkOfThisUserIsFollowedAndStays) {
   EXPECT_EQ(fs::directory_iterator(dir_.File("boards"))->path().filename(), "kept.txt");
 }
 
-// Someone else's link could aim the write at this user's own files.
-TEST_F(ScoreFile, ALinkOfAnotherUserIsNotFollowedForWriting) {
+// Someone else's link could aim the write at this user's own files, and the read at
+// lines this user keeps private.
+TEST_F(ScoreFile, ALinkOfAnotherUserIsNotFollowed) {
   if (!CanSwitchUser()) GTEST_SKIP() << "giving a link to another user needs root";
   const std::string target = dir_.File("mine.txt");
   WriteFile(target, TABLE);
   fs::create_symlink("mine.txt", ScorePath());
   ASSERT_EQ(lchown(ScorePath().c_str(), NOBODY, NOBODY), 0);
   const RunResult run = Play();
-  EXPECT_TRUE(Contains(run.output, "1.A 50\n")) << "it is still read through";
+  EXPECT_TRUE(Contains(run.output, NOBODY_RANKING)) << "it is not read through";
+  EXPECT_FALSE(Contains(run.output, "1.A 50\n"));
   EXPECT_TRUE(Contains(run.output, SAVE_FAILED));
   EXPECT_TRUE(fs::is_symlink(ScorePath()));
   EXPECT_EQ(ReadFile(target), TABLE);
 }
 
-// However long a word, no more of it than a name holds is kept: Show on a file of
-// one 100 MB word needs no more memory than on a small file.
+// Only the start of the file is read: a line cut there is damaged, never a
+// shortened name, and Show on a file of one 100 MB word needs no more memory than on
+// a small file.
 TEST_F(ScoreFile, AHugeWordIsReadInBoundedMemory) {
   WriteFile(ScorePath(), "x 7\nB 5\n");
   const RunResult small = ShowOnly();
@@ -169,7 +172,7 @@ TEST_F(ScoreFile, AHugeWordIsReadInBoundedMemory) {
   }
   const RunResult huge = ShowOnly();
   EXPECT_EQ(huge.exitCode, 0);
-  EXPECT_TRUE(Contains(huge.output, "1." + std::string(64, 'x') + " 7\n2.B 5\n"));
+  EXPECT_TRUE(Contains(huge.output, "1.NoName 0\n2.NoName 0\n"));
   EXPECT_LT(huge.peakMemoryKb - small.peakMemoryKb, 1024)
       << "peak " << huge.peakMemoryKb << " kB against " << small.peakMemoryKb << " kB";
   std::cout << "[ memory    ] Show on a 100 MB word: peak " << huge.peakMemoryKb

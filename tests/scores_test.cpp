@@ -161,11 +161,9 @@ TEST_F(Scores, ControlBytesInNamesAreShownAsQuestionMarks) {
     ASSERT_TRUE(table.Show());
     const std::string out = capture.Output();
     for (const char c : controls) EXPECT_EQ(out.find(c), std::string::npos) << int(c);
-    // A lone 9B is no GBK character: a UTF-8 terminal gets '?', a GBK console the byte.
-    const std::string fourth =
-        encoding == console::Encoding::Utf8 ? "4.?31m 5\n" : "4.\x9B\x33\x31m 5\n";
+    // A lone 9B is no GBK character, and a C1 control to some terminals.
     const std::string header = encoding == console::Encoding::Utf8 ? HEADER : Utf8ToGbk(HEADER);
-    EXPECT_EQ(out, header + listing + fourth + fifth + "---------------------------\n");
+    EXPECT_EQ(out, header + listing + "4.?31m 5\n" + fifth + "---------------------------\n");
     EXPECT_EQ(ReadFile(FILE_NAME), file);
   }
 }
