@@ -169,7 +169,7 @@ bool ScoreFile::Write(std::string_view content) {
 
 void ScoreFile::Place::RemoveLeftovers() const {
   const std::string pattern = Beside(std::string(TEMPORARY_PREFIX) + "??????");
-  _finddata64_t found;
+  __finddata64_t found;
   const intptr_t search = _findfirst64(pattern.c_str(), &found);
   if (search == -1) return;
   const std::time_t now = std::time(nullptr);
