@@ -93,17 +93,10 @@ namespace {
 const char STRACE[] = "/usr/bin/strace";
 }
 
-void InjectFault(RunOptions& options, const std::string& calls, const std::string& error,
+void InjectFault(RunOptions& options, const std::string& calls, const std::string& fault,
                  int when) {
-  std::vector<std::string> command = {
-      STRACE,
-      "-f",
-      "-qq",
-      "-o",
-      "/dev/null",
-      "-e",
-      "inject=" + calls + ":error=" + error + ":when=" + std::to_string(when),
-      "--"};
+  const std::string inject = "inject=" + calls + ":" + fault + ":when=" + std::to_string(when);
+  std::vector<std::string> command = {STRACE, "-f", "-qq", "-o", "/dev/null", "-e", inject, "--"};
   command.insert(command.end(), options.command.begin(), options.command.end());
   options.command = command;
 }

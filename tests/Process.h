@@ -37,11 +37,11 @@ bool CanSwitchUser();
 
 RunResult RunProgram(const RunOptions& options, const std::string& input);
 
-// Faults made to order: the program runs under strace, which makes the when-th call
-// of the named system calls (a comma-separated list) fail with error, as in
-// InjectFault(options, "fsync", "EIO"). Tests that use it skip when
-// CanInjectFaults() is false.
-void InjectFault(RunOptions& options, const std::string& calls, const std::string& error,
+// Faults made to order: the program runs under strace, which at the when-th call of
+// the named system calls (a comma-separated list) injects fault as strace takes it:
+// "error=EIO" makes the call fail so, "signal=SIGKILL" kills the program as it makes
+// the call. Tests that use it skip when CanInjectFaults() is false.
+void InjectFault(RunOptions& options, const std::string& calls, const std::string& fault,
                  int when = 1);
 bool CanInjectFaults();
 

@@ -45,6 +45,17 @@ struct Attempt {
   double recordSeconds;             // from the name to the end of the program
 };
 
+RunOptions OptionsFor(const std::string& folder, Save save) {
+  RunOptions options = KivoIn(folder);
+  if (save == Save::InPlace) {
+    fs::permissions(folder, fs::perms(0755));
+    fs::permissions(folder + "/Score.txt", fs::perms(0666));
+    options.command = {BinaryForAnotherUser()};
+    options.uid = NOBODY;
+  }
+  return options;
+}
+
 // Plays a won game up to the name prompt and stops the program there. The name is
 // typed while it is stopped, so that the clock starts when it goes on; when signal
 // is given, it is sent that long after.
@@ -53,14 +64,7 @@ Attempt RecordOnce(int signal, std::chrono::microseconds delay, Save save = Save
   const std::size_t name = input.find("Li\n");
   ScratchDir dir;
   WriteFile(dir.File("Score.txt"), OLD_FILE);
-  RunOptions options = KivoIn(dir.Path());
-  if (save == Save::InPlace) {
-    fs::permissions(dir.Path(), fs::perms(0755));
-    fs::permissions(dir.File("Score.txt"), fs::perms(0666));
-    options.command = {BinaryForAnotherUser()};
-    options.uid = NOBODY;
-  }
-  Child child(options);
+  Child child(OptionsFor(dir.Path(), save));
   child.Write(input.substr(0, name));
   EXPECT_TRUE(child.ReadUntil("新记录！大侠的名字：", 10));
   child.Signal(SIGSTOP);
@@ -161,6 +165,42 @@ TEST(Leaderboard, AnInPlaceSaveReadsAsTheOldOrTheNewTableWhereverTheProgramIsKil
   }
   std::cout << "[ killed    ] " << KILLS << " in-place saves: " << old << " read as the old table, "
             << fresh << " as the new one (saving took about " << typical * 1e3 << " ms)\n";
+}
+
+// The same without the luck of timing: strace kills the program as it enters the
+// k-th call of one of the system calls that saving makes, for each of them and each
+// k in turn until a run gets through, so that every step of the save meets a kill.
+TEST(Leaderboard, AnInPlaceSaveKilledAtEachOfItsSystemCallsReadsAsTheOldOrTheNewTable) {
+  if (!CanSwitchUser())
+    GTEST_SKIP() << "writing in place is tried as another user, which needs root";
+  if (!CanInjectFaults()) GTEST_SKIP() << "strace cannot run here";
+  int kills = 0;
+  int old = 0;
+  for (const char* call : {"openat", "close", "newfstatat", "flock", "getdents64", "read",
+                           "pwrite64", "write", "ftruncate", "fsync", "rename", "renameat",
+                           "renameat2", "unlinkat", "fchown", "fchmod", "rt_sigprocmask"}) {
+    for (int nth = 1;; ++nth) {
+      ASSERT_LT(nth, 1000) << call << " never let the program through";
+      ScratchDir dir;
+      WriteFile(dir.File("Score.txt"), OLD_FILE);
+      RunOptions options = OptionsFor(dir.Path(), Save::InPlace);
+      InjectFault(options, call, "signal=SIGKILL", nth);
+      const RunResult run = RunProgram(options, Transcript("quick.in"));
+      const std::string file = ReadFile(dir.File("Score.txt"));
+      const std::string table = Table(file);
+      ASSERT_TRUE(table == OLD_FILE || table == NEW_FILE)
+          << "killed at " << call << " number " << nth << ": \"" << file << '"';
+      EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"Score.txt"});
+      if (run.exitCode == 0) {
+        EXPECT_EQ(file, NEW_FILE) << call;
+        break;
+      }
+      ++kills;
+      old += table == OLD_FILE;
+    }
+  }
+  std::cout << "[ killed    ] at each system call: " << kills << " kills, " << old
+            << " read as the old table, " << kills - old << " as the new one\n";
 }
 
 }  // namespace

@@ -699,16 +699,16 @@ TEST_F(ScoreFile, AFailureBeforeTheRenameIsReportedAndKeepsTheOldFile) {
   if (!CanInjectFaults()) GTEST_SKIP() << "strace cannot run here";
   struct Case {
     const char* calls;
-    const char* error;
+    const char* fault;
   };
   const Case cases[] = {
-      {"fsync", "EIO"},
-      {"rename,renameat,renameat2", "EIO"},
+      {"fsync", "error=EIO"},
+      {"rename,renameat,renameat2", "error=EIO"},
   };
   for (const Case& c : cases) {
     WriteFile(ScorePath(), TABLE);
     RunOptions options = Options();
-    InjectFault(options, c.calls, c.error);
+    InjectFault(options, c.calls, c.fault);
     const RunResult run = RunProgram(options, Transcript("quick.in"));
     EXPECT_EQ(run.exitCode, 0) << c.calls;
     EXPECT_TRUE(Contains(run.output, "新记录！大侠的名字：" + SAVE_FAILED + "\n")) << c.calls;
