@@ -99,6 +99,8 @@ void InjectFault(RunOptions& options, const std::string& calls, const std::strin
   std::vector<std::string> command = {STRACE, "-f", "-qq", "-o", "/dev/null", "-e", inject, "--"};
   command.insert(command.end(), options.command.begin(), options.command.end());
   options.command = command;
+  // LeakSanitizer cannot work under a tracer, and would end a sanitized build with 1.
+  options.env.push_back("ASAN_OPTIONS=detect_leaks=0");
 }
 
 bool CanInjectFaults() {

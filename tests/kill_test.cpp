@@ -174,13 +174,14 @@ TEST(Leaderboard, AnInPlaceSaveKilledAtEachOfItsSystemCallsReadsAsTheOldOrTheNew
   if (!CanSwitchUser())
     GTEST_SKIP() << "writing in place is tried as another user, which needs root";
   if (!CanInjectFaults()) GTEST_SKIP() << "strace cannot run here";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   int kills = 0;
   int old = 0;
   for (const char* call : {"openat", "close", "newfstatat", "flock", "getdents64", "read",
                            "pwrite64", "write", "ftruncate", "fsync", "rename", "renameat",
                            "renameat2", "unlinkat", "fchown", "fchmod", "rt_sigprocmask"}) {
     for (int nth = 1;; ++nth) {
-      ASSERT_LT(nth, 1000) << call << " never let the program through";
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << call << " number " << nth;
       ScratchDir dir;
       WriteFile(dir.File("Score.txt"), OLD_FILE);
       RunOptions options = OptionsFor(dir.Path(), Save::InPlace);
