@@ -66,6 +66,8 @@ void PushNames(std::string_view path, std::vector<std::string>& rest) {
   rest.insert(rest.end(), names.rbegin(), names.rend());
 }
 
+// The folder that path starts from: the root for an absolute path, else the current
+// folder.
 Fd OpenRoot(std::string_view path) {
   return Fd(open(!path.empty() && path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
