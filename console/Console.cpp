@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 #include <limits>
+#include <locale>
 
 #ifdef _WIN32
 #include <io.h>
@@ -123,6 +124,31 @@ bool SkipLine() {
   return true;
 }
 
+// The typed bytes of a word that are kept: more than any caller keeps of it (a name
+// keeps 64 GBK bytes, and each comes from at most four typed ones).
+constexpr std::size_t WORD_KEPT = 4 * 64 + 4;
+
+// Reads one word as operator>> does, but keeps only its first WORD_KEPT bytes and
+// reads the rest without keeping it; false when the input ends before a blank or a
+// line end closes the word.
+bool ReadWordStart(std::istream& in, std::string& typed) {
+  const std::istream::sentry skipped(in);
+  if (!skipped) return false;
+  std::streambuf& buffer = *in.rdbuf();
+  const auto& types = std::use_facet<std::ctype<char>>(in.getloc());
+  for (;;) {
+    const int c = buffer.sgetc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return false;
+    }
+    const char byte = std::char_traits<char>::to_char_type(c);
+    if (types.is(std::ctype_base::space, byte)) return true;
+    if (typed.size() < WORD_KEPT) typed += byte;
+    buffer.sbumpc();
+  }
+}
+
 // Every read flushes first; once the input has ended no read is tried again.
 bool BeginRead() {
   Flush();
@@ -228,10 +254,9 @@ void DropRestOfLine() {
 
 bool ReadWord(std::string& gbk) {
   if (!BeginRead()) return false;
-  std::istream& in = *theState.in;
   std::string typed;
   // A word cut off by the end of the input is not taken: the user never finished it.
-  if (!(in >> typed) || in.eof()) {
+  if (!ReadWordStart(*theState.in, typed)) {
     MarkEnded();
     return false;
   }

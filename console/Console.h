@@ -48,7 +48,8 @@ void Recover();
 // Discards everything up to and including the next line end.
 void DropRestOfLine();
 // One word, converted to GBK; false when the input ends before a blank or a line
-// end closes the word.
+// end closes the word. Only the start of a long word is kept, more than any caller
+// keeps of it, so that a word that never ends fills no memory.
 bool ReadWord(std::string& gbk);
 
 // Waits for a line: two raw reads, the first of which usually takes the line end of

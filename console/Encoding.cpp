@@ -16,14 +16,6 @@ namespace {
 
 bool IsAscii(char b) { return static_cast<unsigned char>(b) < 0x80; }
 
-// A two-byte GBK character: a lead byte 81..FE and a trail byte 40..FE other than 7F.
-bool IsGbkPair(std::string_view s) {
-  if (s.size() < 2) return false;
-  const auto lead = static_cast<unsigned char>(s[0]);
-  const auto trail = static_cast<unsigned char>(s[1]);
-  return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
-}
-
 // The two conversions the console needs, each all or nothing: GBK text as characters
 // (every GBK character lies in the Basic Multilingual Plane), and typed UTF-8 as GBK.
 #ifdef _WIN32
@@ -178,6 +170,13 @@ std::string TwoByteGbk(std::string_view typed, Encoding from) {
 }
 
 }  // namespace
+
+bool IsGbkPair(std::string_view s) {
+  if (s.size() < 2) return false;
+  const auto lead = static_cast<unsigned char>(s[0]);
+  const auto trail = static_cast<unsigned char>(s[1]);
+  return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+}
 
 Encoding EncodingFromLocale(const char* lcAll, const char* lcCtype, const char* lang) {
   std::string charset;

@@ -16,6 +16,10 @@ enum class Encoding { Gbk, Utf8 };
 // unchanged; everything else, unset included, means UTF-8.
 Encoding EncodingFromLocale(const char* lcAll, const char* lcCtype, const char* lang);
 
+// Whether s starts with a two-byte GBK character: a lead byte 81..FE and a trail
+// byte 40..FE other than 7F.
+bool IsGbkPair(std::string_view s);
+
 // The UTF-8 form of GBK text. A character that a UTF-8 terminal shows one column
 // wide is padded to the two columns it takes on a GBK console: with "─" when a line
 // goes out of it to the right, so frames stay joined, with a blank otherwise. A byte

@@ -5,30 +5,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "scores/ScoreTable.h"
 
-namespace {
-
-void Read(const void* bytes, std::size_t size, std::string (&names)[ENTRIES],
-          int (&scores)[ENTRIES]) {
-  // fmemopen refuses an empty buffer, so an empty file is one read from /dev/null.
-  std::FILE* file =
-      size == 0 ? std::fopen("/dev/null", "r") : fmemopen(const_cast<void*>(bytes), size, "r");
-  if (file == nullptr) std::abort();
-  ReadEntries(file, names, scores);
-  std::fclose(file);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string names[ENTRIES];
   int scores[ENTRIES];
-  Read(data, size, names, scores);
+  // The same bytes as the start of a longer file, cut at the bound.
+  ReadEntries(bytes, false, names, scores);
+  ReadEntries(bytes, true, names, scores);
   for (const std::string& name : names)
     if (name.size() > NAME_LIMIT) std::abort();
 
@@ -36,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file = ScoreFileText(names, scores);
   std::string namesAgain[ENTRIES];
   int scoresAgain[ENTRIES];
-  Read(file.data(), file.size(), namesAgain, scoresAgain);
+  ReadEntries(file, true, namesAgain, scoresAgain);
   for (int i = 0; i < ENTRIES; ++i)
     if (names[i] != namesAgain[i] || scores[i] != scoresAgain[i]) std::abort();
   return 0;

@@ -1,42 +1,55 @@
 #pragma once
 
-// The file system under the leaderboard: a file that may be missing, damaged, a
-// FIFO, a link, someone else's, or written by another player at the same moment.
+// The file system under the leaderboard: a file that may be missing, damaged, huge,
+// a FIFO, a link, someone else's, in a folder shared with others, or written by
+// another player at the same moment.
 
-#include <cstdio>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
-// Opens path for reading without ever blocking. Anything but a regular file that
-// this user may read (a FIFO, a device, a folder) counts as not there; a link to a
-// regular file is read through. missing tells whether nothing at all is there.
-std::FILE* OpenForReading(const std::string& path, bool& missing);
+// No more of the file than this is ever read; five entries take far less.
+constexpr std::size_t READ_LIMIT = 64 * 1024;
 
-// An exclusive lock that every Kivo saving its leaderboard in the current folder
-// respects, held for the life of the object. It leaves no file behind.
-class FolderLock {
+// What a look at the file found. Refused covers anything that is not a regular
+// file this user may read, and a path through a link that cannot be trusted.
+enum class Found { Missing, Read, Refused };
+
+// The leaderboard file, reached from its path once and for all. The path is walked
+// one name at a time; a symbolic link on the way is followed only when it belongs to
+// this user or to root. The folder reached is held open, and everything after acts
+// on the very file that was checked there, so the way to it cannot change between
+// the look and the write.
+class ScoreFile {
  public:
-  // Waits for the lock at most that long.
-  explicit FolderLock(int seconds);
-  ~FolderLock();
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  bool Held() const { return held_; }
+  explicit ScoreFile(const std::string& path);
+  ~ScoreFile();
+  ScoreFile(const ScoreFile&) = delete;
+  ScoreFile& operator=(const ScoreFile&) = delete;
+
+  // Takes the lock that every Kivo saving into the file's folder respects, for the
+  // life of the object, and clears what killed saves left there. False when another
+  // save held the lock for all those seconds. A folder that this user may not open
+  // for reading cannot be locked: the save then goes ahead without the lock.
+  bool Lock(int seconds);
+
+  // At most the first READ_LIMIT bytes of the file; whole tells whether that was
+  // all of it.
+  Found Read(std::string& text, bool& whole);
+
+  // Makes content the file's whole content; for a file that exists, Read must have
+  // found it first. A new file is written beside the old one and renamed over it,
+  // keeping its owner, group and read and write bits. Where that would lose the
+  // owner, or the folder takes no new file, the file is written in place: room for
+  // a longer content first, then the content over the start, then the cut, so that
+  // it always reads as the old or the new table. Nothing is written to a file that
+  // could not have been written in place. Signals that would end the program wait
+  // until the save is done. False when the save failed; the file then still reads
+  // as it did.
+  bool Write(std::string_view content);
 
  private:
-  bool held_ = false;
-#ifdef _WIN32
-  void* mutex_ = nullptr;
-#else
-  int folder_ = -1;
-#endif
+  struct Place;  // what each system needs to reach the file again
+  std::unique_ptr<Place> place_;
 };
-
-// Replaces the file at path with content, in text mode, so that at every moment the
-// file is either the old one or the new one. It writes only where the file could
-// have been written in place: when nothing is there, or to a regular file that this
-// user may read and write. A link of this user's is followed and stays a link;
-// anyone else's is not followed. When the folder cannot take a new file, the file
-// is written in place. Termination signals wait until the replacement is done.
-// False when nothing was written; the old file is then as it was.
-bool ReplaceFileContents(const std::string& path, std::string_view content);

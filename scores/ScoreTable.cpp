@@ -16,52 +16,67 @@ void PrintLine(std::string_view text) {
   console::EndLine();
 }
 
-// A name from the file or typed in is shown, never obeyed by the terminal: no
-// control byte can be part of a two-byte GBK character, so each becomes '?'.
-std::string Shown(std::string name) {
+// A name from the file is shown, never obeyed by the terminal: a control byte, and
+// any byte that is not part of a well-formed GBK character (a lone 9B is a C1
+// control to some terminals), is shown as '?'.
+std::string Shown(std::string_view name) {
+  std::string shown;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (console::IsGbkPair(name.substr(i))) {
+      shown += name.substr(i++, 2);
+    } else {
+      shown += c < 0x20 || c >= 0x7F ? '?' : static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
+// A typed name keeps no control byte, so that no one who looks at the file (with
+// cat, say) has their terminal obey it.
+std::string Stored(std::string name) {
   for (char& c : name)
     if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '?';
-  return name;
+  return FitName(name);
 }
 
-bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-bool EndsLine(int c) { return c == '\n' || c == EOF; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-enum class Line { Entry, Damaged, Blank, EndOfFile };
+enum class Line { Entry, Damaged, Blank, EndOfText };
 
-// Reads one line of the file. A word is kept only as far as a name can hold it, and
-// a number is judged digit by digit, so no line can fill the memory.
-Line ReadLine(std::FILE* file, std::string& name, int& score) {
-  int c = std::getc(file);
-  while (IsBlank(c)) c = std::getc(file);
-  if (c == EOF) return Line::EndOfFile;
-  if (c == '\n') return Line::Blank;
-  name.clear();
-  for (; !EndsLine(c) && !IsBlank(c); c = std::getc(file))
-    if (name.size() <= NAME_LIMIT) name += static_cast<char>(c);
-  while (IsBlank(c)) c = std::getc(file);
-
-  bool number = !EndsLine(c);
-  const bool negative = c == '-';
-  if (c == '-' || c == '+') c = std::getc(file);
+// Reads the line at the start of text and moves text past it. A word is kept only
+// as far as a name can hold it, and a number is judged digit by digit. A line that
+// reaches the end of a text that is not the whole file was cut, and is damaged.
+Line ReadLine(std::string_view& text, bool whole, std::string& name, int& score) {
+  if (text.empty()) return Line::EndOfText;
+  const std::size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  if (end == std::string_view::npos && !whole) return Line::Damaged;
+  const auto word = [&line] {
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    std::size_t length = 0;
+    while (length < line.size() && !IsBlank(line[length])) ++length;
+    const std::string_view taken = line.substr(0, length);
+    line.remove_prefix(length);
+    return taken;
+  };
+  const std::string_view first = word();
+  if (first.empty()) return Line::Blank;
+  name = FitName(first);
+  std::string_view number = word();
+  const bool negative = !number.empty() && number[0] == '-';
+  if (!number.empty() && (number[0] == '-' || number[0] == '+')) number.remove_prefix(1);
+  if (number.empty()) return Line::Damaged;
   long long magnitude = 0;
-  int digits = 0;
-  for (; !EndsLine(c) && !IsBlank(c); c = std::getc(file)) {
-    number = number && c >= '0' && c <= '9' && magnitude <= INT_MAX;
-    if (number) magnitude = magnitude * 10 + (c - '0'), ++digits;
+  for (const char c : number) {
+    if (c < '0' || c > '9' || magnitude > INT_MAX) return Line::Damaged;
+    magnitude = magnitude * 10 + (c - '0');
   }
-  while (!EndsLine(c)) c = std::getc(file);
   const long long value = negative ? -magnitude : magnitude;
-  if (!number || digits == 0 || value < INT_MIN || value > INT_MAX) return Line::Damaged;
-  name = FitName(name);
+  if (value < INT_MIN || value > INT_MAX) return Line::Damaged;
   score = static_cast<int>(value);
   return Line::Entry;
-}
-
-void SkipByteOrderMark(std::FILE* file) {
-  char start[3];
-  if (std::fread(start, 1, 3, file) != 3 || std::string_view(start, 3) != "\xEF\xBB\xBF")
-    std::rewind(file);
 }
 
 }  // namespace
@@ -73,22 +88,22 @@ ScoreTable::ScoreTable() : scores{}, current(0) {
 std::string FitName(std::string_view name) {
   std::size_t end = 0;
   while (end < name.size()) {
-    const auto lead = static_cast<unsigned char>(name[end]);
-    const std::size_t length = lead >= 0x81 && lead <= 0xFE && end + 1 < name.size() ? 2 : 1;
+    const std::size_t length = console::IsGbkPair(name.substr(end)) ? 2 : 1;
     if (end + length > NAME_LIMIT) break;
     end += length;
   }
   return std::string(name.substr(0, end));
 }
 
-void ReadEntries(std::FILE* file, std::string (&names)[ENTRIES], int (&scores)[ENTRIES]) {
-  SkipByteOrderMark(file);
+void ReadEntries(std::string_view text, bool whole, std::string (&names)[ENTRIES],
+                 int (&scores)[ENTRIES]) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   int i = 0;
   while (i < ENTRIES) {
     std::string name;
     int score = 0;
-    const Line line = ReadLine(file, name, score);
-    if (line == Line::EndOfFile) break;
+    const Line line = ReadLine(text, whole, name, score);
+    if (line == Line::EndOfText) break;
     if (line == Line::Blank) continue;
     names[i] = line == Line::Entry ? std::move(name) : std::string(DEFAULT_NAME);
     scores[i] = line == Line::Entry ? score : 0;
@@ -107,18 +122,18 @@ std::string ScoreFileText(const std::string (&names)[ENTRIES], const int (&score
 }
 
 bool ScoreTable::Show() {
-  bool missing;
-  std::FILE* file = OpenForReading(std::string(SCORE_FILE), missing);
+  std::string text;
+  bool whole = true;
+  const bool found = ScoreFile(std::string(SCORE_FILE)).Read(text, whole) == Found::Read;
   PrintLine(SEPARATOR);
   PrintLine(RANKING_HEADER);
   PrintLine(SEPARATOR);
-  if (file == nullptr) {
+  if (!found) {
     PrintLine(NO_RANKING);
     PrintLine(SEPARATOR);
     return false;
   }
-  ReadEntries(file, names, scores);
-  std::fclose(file);
+  ReadEntries(text, whole, names, scores);
   for (int i = 0; i < ENTRIES; ++i) {
     console::PrintNumber(i + 1);
     console::Print(".");
@@ -139,21 +154,18 @@ bool ScoreTable::Record() {
   if (asked) {
     console::Print(NEW_RECORD);
     if (!console::ReadWord(name)) return false;
-    name = FitName(name);
+    name = Stored(name);
   }
 
-  const std::string path(SCORE_FILE);
-  const FolderLock lock(LOCK_SECONDS);
+  ScoreFile file{std::string(SCORE_FILE)};
+  std::string text;
+  bool whole = true;
+  const Found found = file.Lock(LOCK_SECONDS) ? file.Read(text, whole) : Found::Refused;
   bool saved = false;
-  bool missing = false;
-  std::FILE* file = lock.Held() ? OpenForReading(path, missing) : nullptr;
   // With nothing there, the table is the one Show worked on; with something
   // unreadable there, nothing may replace it.
-  if (file != nullptr || missing) {
-    if (file != nullptr) {
-      ReadEntries(file, names, scores);
-      std::fclose(file);
-    }
+  if (found != Found::Refused) {
+    if (found == Found::Read) ReadEntries(text, whole, names, scores);
     if (asked && current > scores[ENTRIES - 1]) {
       names[ENTRIES - 1] = std::move(name);
       scores[ENTRIES - 1] = current;
@@ -166,7 +178,7 @@ bool ScoreTable::Record() {
         std::swap(scores[p], scores[p + 1]);
       }
     }
-    saved = ReplaceFileContents(path, ScoreFileText(names, scores));
+    saved = file.Write(ScoreFileText(names, scores));
   }
   if (!saved) PrintLine(SAVE_FAILED);
   return saved;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,9 +22,9 @@ class ScoreTable {
   bool Show();
   // Enters the running score if it beats fifth place, then rewrites the file
   // whole. The entry goes into the table as the file holds it at that moment, so
-  // that players saving at once in the same folder lose nothing. False when the
-  // file could not be written (every file stays as it was) or the input ended
-  // before a name was given (nothing is written).
+  // that players saving at once into the same file lose nothing. False when the
+  // file could not be written (it then reads as it did) or the input ended before
+  // a name was given (nothing is written).
   bool Record();
 };
 
@@ -36,13 +36,15 @@ constexpr std::size_t NAME_LIMIT = 64;
 // The longest start of name, in whole GBK characters, that fits NAME_LIMIT.
 std::string FitName(std::string_view name);
 
-// Reads the five entries of a leaderboard file, line by line; lines of white space
-// do not count. A line is an entry when its first word is a name and its second
-// is, as a whole, a decimal integer within int; anything after those two is
+// Reads the five entries of a leaderboard file's text, line by line; lines of white
+// space do not count. A line is an entry when its first word is a name and its
+// second is, as a whole, a decimal integer within int; anything after those two is
 // ignored. Any other line, and each missing line, is NoName with 0. A UTF-8 byte
 // order mark at the start is skipped. However long a word, no more of it than a
-// name can hold is kept.
-void ReadEntries(std::FILE* file, std::string (&names)[ENTRIES], int (&scores)[ENTRIES]);
+// name can hold is kept. When the text is not the whole file, its last line may
+// have been cut anywhere, and counts as damaged unless it ends.
+void ReadEntries(std::string_view text, bool whole, std::string (&names)[ENTRIES],
+                 int (&scores)[ENTRIES]);
 
 // The file's five lines, one entry each: the name, one blank and the score.
 std::string ScoreFileText(const std::string (&names)[ENTRIES], const int (&scores)[ENTRIES]);

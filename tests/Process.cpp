@@ -42,9 +42,17 @@ pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd, int errorsFd
       fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
     if (errorsFd >= 0) dup2(errorsFd, STDERR_FILENO);
     signal(SIGPIPE, options.ignoreSigpipe ? SIG_IGN : SIG_DFL);
-    if (options.uid >= 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(options.uid) != 0 || setuid(options.uid) != 0))
-      _exit(125);
+    if (options.fileSizeLimit >= 0) {
+      const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit),
+                            static_cast<rlim_t>(options.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
+    if (options.uid >= 0) {
+      const std::vector<gid_t> groups(options.groups.begin(), options.groups.end());
+      if (setgroups(groups.size(), groups.data()) != 0 || setgid(options.uid) != 0 ||
+          setuid(options.uid) != 0)
+        _exit(125);
+    }
     close(toChild[0]);
     close(toChild[1]);
     close(fromChild[0]);
@@ -80,6 +88,28 @@ RunOptions KivoIn(const std::string& workDir) {
 }
 
 bool CanSwitchUser() { return geteuid() == 0; }
+
+namespace {
+const char STRACE[] = "/usr/bin/strace";
+}
+
+void InjectFault(RunOptions& options, const std::string& calls, const std::string& fault,
+                 int when) {
+  const std::string inject = "inject=" + calls + ":" + fault + ":when=" + std::to_string(when);
+  std::vector<std::string> command = {STRACE, "-f", "-qq", "-o", "/dev/null", "-e", inject, "--"};
+  command.insert(command.end(), options.command.begin(), options.command.end());
+  options.command = command;
+  // LeakSanitizer cannot work under a tracer, and would end a sanitized build with 1.
+  options.env.push_back("ASAN_OPTIONS=detect_leaks=0");
+}
+
+bool CanInjectFaults() {
+  // strace needs ptrace, which a container may refuse.
+  RunOptions probe;
+  probe.command = {STRACE, "-qq", "-o", "/dev/null", "/bin/true"};
+  probe.workDir = "/";
+  return access(STRACE, X_OK) == 0 && RunProgram(probe, "").exitCode == 0;
+}
 
 RunResult RunProgram(const RunOptions& options, const std::string& input) {
   int childIn;
@@ -184,11 +214,18 @@ bool Child::ReadUntil(const std::string& needle, double timeoutSeconds) {
   return true;
 }
 
+void Child::CloseInput() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
+}
+
 void Child::Signal(int signal) { kill(pid_, signal); }
 
 int Child::Wait() {
   int status = 0;
-  waitpid(pid_, &status, 0);
+  rusage usage{};
+  wait4(pid_, &status, 0, &usage);
+  peakMemoryKb_ = usage.ru_maxrss;
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

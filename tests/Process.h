@@ -19,6 +19,8 @@ struct RunOptions {
   std::vector<std::string> env;      // the whole environment, NAME=value
   double timeoutSeconds = 10;
   int uid = -1;  // when set, the program runs as this user, in the group of that number
+  std::vector<unsigned> groups;  // and, for that user, these groups besides
+  long long fileSizeLimit = -1;  // when set, the largest file it may write (RLIMIT_FSIZE)
   // Where the program's standard output goes: a pipe that the test reads, no open
   // file at all, a pipe set to non-blocking, a pipe whose reader has gone, or a
   // device that is always full (/dev/full).
@@ -35,6 +37,14 @@ bool CanSwitchUser();
 
 RunResult RunProgram(const RunOptions& options, const std::string& input);
 
+// Faults made to order: the program runs under strace, which at the when-th call of
+// the named system calls (a comma-separated list) injects fault as strace takes it:
+// "error=EIO" makes the call fail so, "signal=SIGKILL" kills the program as it makes
+// the call. Tests that use it skip when CanInjectFaults() is false.
+void InjectFault(RunOptions& options, const std::string& calls, const std::string& fault,
+                 int when = 1);
+bool CanInjectFaults();
+
 // A running program that a test talks to step by step.
 class Child {
  public:
@@ -44,15 +54,20 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   void Write(const std::string& text);
+  // Ends the program's input.
+  void CloseInput();
   // Reads the output until it holds needle; false after timeoutSeconds.
   bool ReadUntil(const std::string& needle, double timeoutSeconds);
   void Signal(int signal);
   // Waits for the program to end; its exit code, or -1 when it was killed.
   int Wait();
+  // After Wait, the most memory the program held at once.
+  long PeakMemoryKb() const { return peakMemoryKb_; }
 
  private:
   int pid_;
   int in_;
   int out_;
   std::string output_;
+  long peakMemoryKb_ = 0;
 };

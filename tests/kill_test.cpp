@@ -11,13 +11,33 @@
 #include <thread>
 #include <vector>
 
+#include "scores/ScoreTable.h"
 #include "tests/Files.h"
 #include "tests/Process.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 const std::string OLD_FILE = "A 50\nB 40\nC 30\nD 20\nE 3\n";
 const std::string NEW_FILE = "A 50\nB 40\nC 30\nD 20\nLi 5\n";
+constexpr int NOBODY = 65534;
+
+// How a save goes: as the owner of the folder and the file, which replaces the file
+// by a new one, or as another user who may write the file but not replace it (the
+// folder takes no new file), which writes it in place.
+enum class Save { Replacing, InPlace };
+
+// A copy of the program that another user can reach, wherever the build folder lies.
+const std::string& BinaryForAnotherUser() {
+  static const ScratchDir folder;
+  static const std::string binary = [] {
+    fs::permissions(folder.Path(), fs::perms(0755));
+    fs::copy_file(KIVO_BINARY, folder.File("kivo"));
+    return folder.File("kivo");
+  }();
+  return binary;
+}
 
 struct Attempt {
   std::string file;
@@ -25,15 +45,26 @@ struct Attempt {
   double recordSeconds;             // from the name to the end of the program
 };
 
+RunOptions OptionsFor(const std::string& folder, Save save) {
+  RunOptions options = KivoIn(folder);
+  if (save == Save::InPlace) {
+    fs::permissions(folder, fs::perms(0755));
+    fs::permissions(folder + "/Score.txt", fs::perms(0666));
+    options.command = {BinaryForAnotherUser()};
+    options.uid = NOBODY;
+  }
+  return options;
+}
+
 // Plays a won game up to the name prompt and stops the program there. The name is
 // typed while it is stopped, so that the clock starts when it goes on; when signal
 // is given, it is sent that long after.
-Attempt RecordOnce(int signal, std::chrono::microseconds delay) {
+Attempt RecordOnce(int signal, std::chrono::microseconds delay, Save save = Save::Replacing) {
   const std::string input = Transcript("quick.in");
   const std::size_t name = input.find("Li\n");
   ScratchDir dir;
   WriteFile(dir.File("Score.txt"), OLD_FILE);
-  Child child(KivoIn(dir.Path()));
+  Child child(OptionsFor(dir.Path(), save));
   child.Write(input.substr(0, name));
   EXPECT_TRUE(child.ReadUntil("新记录！大侠的名字：", 10));
   child.Signal(SIGSTOP);
@@ -52,11 +83,19 @@ Attempt RecordOnce(int signal, std::chrono::microseconds delay) {
   return attempt;
 }
 
+// The table that a file reads as, one entry a line.
+std::string Table(const std::string& file) {
+  std::string names[ENTRIES];
+  int scores[ENTRIES];
+  ReadEntries(file, true, names, scores);
+  return ScoreFileText(names, scores);
+}
+
 // How long saving takes here: the median of a few undisturbed runs.
-double TypicalRecordSeconds() {
+double TypicalRecordSeconds(Save save = Save::Replacing) {
   std::vector<double> took;
   for (int i = 0; i < 5; ++i) {
-    const Attempt calm = RecordOnce(0, {});
+    const Attempt calm = RecordOnce(0, {}, save);
     EXPECT_EQ(calm.file, NEW_FILE);
     took.push_back(calm.recordSeconds);
   }
@@ -86,12 +125,12 @@ TEST(Leaderboard, IsEitherTheOldOrTheNewFileWhereverTheProgramIsKilled) {
             << typical * 1e3 << " ms)\n";
 }
 
-// A signal that can be caught waits until the file has been replaced or the
-// temporary file removed, so it never leaves one behind.
+// A signal whose default ends the program waits until the file has been replaced or
+// the temporary file removed, so it never leaves one behind.
 TEST(Leaderboard, ATerminationSignalWhileSavingLeavesNothingBehind) {
   const double typical = TypicalRecordSeconds();
   constexpr int STEPS = 15;
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE}) {
     for (int step = 0; step <= STEPS; ++step) {
       const auto delay =
           std::chrono::microseconds(static_cast<long>(typical * 1.5e6 * step / STEPS));
@@ -102,6 +141,67 @@ TEST(Leaderboard, ATerminationSignalWhileSavingLeavesNothingBehind) {
           << "signal " << signal << " " << delay.count() << " us after the name";
     }
   }
+}
+
+// Written in place, the file is never cut before the new lines are in it: a kill
+// leaves the old lines, the old lines followed by the end of the new ones, the new
+// lines followed by the end of the old ones, or the new file, each of which reads
+// as the old table or the new one.
+TEST(Leaderboard, AnInPlaceSaveReadsAsTheOldOrTheNewTableWhereverTheProgramIsKilled) {
+  if (!CanSwitchUser())
+    GTEST_SKIP() << "writing in place is tried as another user, which needs root";
+  const double typical = TypicalRecordSeconds(Save::InPlace);
+  constexpr int KILLS = 400;
+  int old = 0;
+  int fresh = 0;
+  for (int kill = 0; kill < KILLS; ++kill) {
+    const auto delay = std::chrono::microseconds(static_cast<long>(typical * 1.5e6 * kill / KILLS));
+    const Attempt killed = RecordOnce(SIGKILL, delay, Save::InPlace);
+    const std::string table = Table(killed.file);
+    ASSERT_TRUE(table == OLD_FILE || table == NEW_FILE)
+        << "killed " << delay.count() << " us after the name: \"" << killed.file << '"';
+    EXPECT_EQ(killed.others, std::vector<std::string>{});
+    (table == OLD_FILE ? old : fresh) += 1;
+  }
+  std::cout << "[ killed    ] " << KILLS << " in-place saves: " << old << " read as the old table, "
+            << fresh << " as the new one (saving took about " << typical * 1e3 << " ms)\n";
+}
+
+// The same without the luck of timing: strace kills the program as it enters the
+// k-th call of one of the system calls that saving makes, for each of them and each
+// k in turn until a run gets through, so that every step of the save meets a kill.
+TEST(Leaderboard, AnInPlaceSaveKilledAtEachOfItsSystemCallsReadsAsTheOldOrTheNewTable) {
+  if (!CanSwitchUser())
+    GTEST_SKIP() << "writing in place is tried as another user, which needs root";
+  if (!CanInjectFaults()) GTEST_SKIP() << "strace cannot run here";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int kills = 0;
+  int old = 0;
+  for (const char* call : {"openat", "close", "newfstatat", "flock", "getdents64", "read",
+                           "pwrite64", "write", "ftruncate", "fsync", "rename", "renameat",
+                           "renameat2", "unlinkat", "fchown", "fchmod", "rt_sigprocmask"}) {
+    for (int nth = 1;; ++nth) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << call << " number " << nth;
+      ScratchDir dir;
+      WriteFile(dir.File("Score.txt"), OLD_FILE);
+      RunOptions options = OptionsFor(dir.Path(), Save::InPlace);
+      InjectFault(options, call, "signal=SIGKILL", nth);
+      const RunResult run = RunProgram(options, Transcript("quick.in"));
+      const std::string file = ReadFile(dir.File("Score.txt"));
+      const std::string table = Table(file);
+      ASSERT_TRUE(table == OLD_FILE || table == NEW_FILE)
+          << "killed at " << call << " number " << nth << ": \"" << file << '"';
+      EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"Score.txt"});
+      if (run.exitCode == 0) {
+        EXPECT_EQ(file, NEW_FILE) << call;
+        break;
+      }
+      ++kills;
+      old += table == OLD_FILE;
+    }
+  }
+  std::cout << "[ killed    ] at each system call: " << kills << " kills, " << old
+            << " read as the old table, " << kills - old << " as the new one\n";
 }
 
 }  // namespace

@@ -122,6 +122,15 @@ TEST_F(Scores, EachLineIsOneEntry) {
        "1." + a63 + " 5\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
       {"binary bytes", std::string("\0\xFF\x80 1\n", 6),
        "1.??? 1\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
+      // Only the first 64 KiB are read: a line cut there is damaged, not shortened.
+      {"a name cut by the bound", std::string(65530, '\n') + "A 1\nLongName 12345\n",
+       "1.A 1\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
+      {"a score cut by the bound", std::string(65530, '\n') + "A 12345678\n",
+       "1.NoName 0\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
+      {"a line that ends at the bound", std::string(65531, '\n') + "A 12\nB 3\n",
+       "1.A 12\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
+      {"a file that ends at the bound", std::string(65531, '\n') + "A 12",
+       "1.A 12\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"},
   };
   for (const Case& c : cases) {
     WriteFile(FILE_NAME, c.file);
@@ -133,12 +142,57 @@ TEST_F(Scores, EachLineIsOneEntry) {
   }
 }
 
+// Kivo never writes entries beyond the bound; a file that has them is rewritten from
+// what was read.
+TEST_F(Scores, AFileWhoseEntriesLieBeyondTheBoundIsRewrittenFromWhatWasRead) {
+  WriteFile(FILE_NAME, "A 9\n" + std::string(70000, '\n') + "B 8\n");
+  ConsoleCapture capture;
+  table_.Show();
+  ASSERT_TRUE(table_.Record());
+  EXPECT_EQ(ReadFile(FILE_NAME),
+            FileLines({"A 9", "NoName 0", "NoName 0", "NoName 0", "NoName 0"}));
+}
+
 TEST_F(Scores, ADamagedLineIsWrittenBackAsNoNameAndTheRestKept) {
   WriteFile(FILE_NAME, FileLines({"A 3", "B", "C 1"}));
   ConsoleCapture capture;
   table_.Show();
   ASSERT_TRUE(table_.Record());
   EXPECT_EQ(ReadFile(FILE_NAME), FileLines({"A 3", "C 1", "NoName 0", "NoName 0", "NoName 0"}));
+}
+
+// A GBK console shows only well-formed GBK characters of a name: a byte that is no
+// part of one could be a control to the terminal.
+TEST_F(Scores, StrayBytesInNamesAreShownAsQuestionMarksOnAGbkConsole) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a lead byte alone at the end", "ab\x81", "ab?"},
+      {"a lead byte before a digit", "\x81\x30", "?0"},
+      {"bytes that lead nothing",
+       "\x80\xFF"
+       "c",
+       "??c"},
+      {"a trail of 7F", "\x81\x7F", "??"},
+      {"a C1 control sequence",
+       "\x9B"
+       "2J",
+       "?2J"},
+      {"whole characters", Gbk("张三") + "x", Gbk("张三") + "x"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(FILE_NAME, c.name + " 5\n");
+    ScoreTable table;
+    ConsoleCapture capture("", console::Encoding::Gbk);
+    ASSERT_TRUE(table.Show()) << c.what;
+    EXPECT_EQ(capture.Output(), Utf8ToGbk(HEADER) + "1." + c.shown +
+                                    " 5\n2.NoName 0\n3.NoName 0\n4.NoName 0\n5.NoName 0\n"
+                                    "---------------------------\n")
+        << c.what;
+  }
 }
 
 // A name is shown, never obeyed: a planted escape sequence must not reach the
@@ -161,11 +215,9 @@ TEST_F(Scores, ControlBytesInNamesAreShownAsQuestionMarks) {
     ASSERT_TRUE(table.Show());
     const std::string out = capture.Output();
     for (const char c : controls) EXPECT_EQ(out.find(c), std::string::npos) << int(c);
-    // A lone 9B is no GBK character: a UTF-8 terminal gets '?', a GBK console the byte.
-    const std::string fourth =
-        encoding == console::Encoding::Utf8 ? "4.?31m 5\n" : "4.\x9B\x33\x31m 5\n";
+    // A lone 9B is no GBK character, and a C1 control to some terminals.
     const std::string header = encoding == console::Encoding::Utf8 ? HEADER : Utf8ToGbk(HEADER);
-    EXPECT_EQ(out, header + listing + fourth + fifth + "---------------------------\n");
+    EXPECT_EQ(out, header + listing + "4.?31m 5\n" + fifth + "---------------------------\n");
     EXPECT_EQ(ReadFile(FILE_NAME), file);
   }
 }
@@ -192,6 +244,17 @@ TEST_F(Scores, TypedNamesHoldOnlyTwoByteGbk) {
       {"a GB18030 four-byte character", "a\x81\x30\x81\x30\x62", console::Encoding::Gbk, "a?b"},
       {"a GB18030 emoji", "\x94\x39\xFC\x36", console::Encoding::Gbk, "?"},
       {"GBK as it is", Gbk("张三"), console::Encoding::Gbk, Gbk("张三")},
+      // cat Score.txt must not set the terminal's title.
+      {"control bytes",
+       "a\x1B]0;X\x07\x7F"
+       "b",
+       console::Encoding::Utf8, "a?]0;X??b"},
+      {"control bytes in GBK", "\x01" + Gbk("张") + "\x1B", console::Encoding::Gbk,
+       "?" + Gbk("张") + "?"},
+      {"a long name, in whole characters", std::string(63, 'a') + "张三", console::Encoding::Utf8,
+       std::string(63, 'a')},
+      {"a long name of characters GBK lacks", std::string(70, '\x01') + "😀😀",
+       console::Encoding::Utf8, std::string(64, '?')},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(FILE_NAME);
