@@ -68,29 +68,22 @@ TEST(Arguments, ColourAlwaysReachesAPipe) {
   EXPECT_EQ(run.output.find("\x1B[H"), std::string::npos) << "a pipe is never cleared";
 }
 
-TEST(WantColor, AutoMeansATerminalThatIsNotDumbAndNoNoColor) {
+TEST(WantColor, AutoMeansATerminalThatTakesEscapesAndNoNoColor) {
   struct Case {
     ColorWhen when;
-    bool terminal;
-    const char* term;
+    bool escapes;
     const char* noColor;
     bool expected;
   };
   const Case cases[] = {
-      {ColorWhen::Auto, true, "xterm-256color", nullptr, true},
-      {ColorWhen::Auto, true, "xterm", "", true},
-      {ColorWhen::Auto, true, "xterm", "1", false},
-      {ColorWhen::Auto, true, "dumb", nullptr, false},
-      {ColorWhen::Auto, true, nullptr, nullptr, false},
-      {ColorWhen::Auto, true, "", nullptr, false},
-      {ColorWhen::Auto, false, "xterm", nullptr, false},
-      {ColorWhen::Always, false, "dumb", "1", true},
-      {ColorWhen::Never, true, "xterm", nullptr, false},
+      {ColorWhen::Auto, true, nullptr, true}, {ColorWhen::Auto, true, "", true},
+      {ColorWhen::Auto, true, "1", false},    {ColorWhen::Auto, false, nullptr, false},
+      {ColorWhen::Always, false, "1", true},  {ColorWhen::Never, true, nullptr, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WantColor(c.when, c.terminal, c.term, c.noColor), c.expected)
-        << static_cast<int>(c.when) << " " << c.terminal << " " << (c.term ? c.term : "(unset)")
-        << " " << (c.noColor ? c.noColor : "(unset)");
+    EXPECT_EQ(WantColor(c.when, c.escapes, c.noColor), c.expected)
+        << static_cast<int>(c.when) << " " << c.escapes << " "
+        << (c.noColor ? c.noColor : "(unset)");
   }
 }
 
