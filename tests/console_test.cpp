@@ -66,6 +66,52 @@ TEST(ToUtf8, PadsWhatATerminalShowsNarrow) {
   for (const Case& c : cases) EXPECT_EQ(Utf8Of(Utf8ToGbk(c.readable)), c.expected) << c.readable;
 }
 
+// Each ambiguous character is padded only where the terminal draws it one column
+// wide; every other character stays as it is.
+TEST(Padded, FollowsTheWidthOfEachCharacter) {
+  console::Widths mixed;
+  mixed.wide[0] = true;   // ─
+  mixed.wide[11] = true;  // □
+  struct Case {
+    console::Widths widths;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {console::Widths::AllNarrow(), "┌───□ │ ⒑ 将a"},
+      {console::Widths::AllWide(), "┌─□│⒑将a"},
+      {mixed, "┌──□│ ⒑ 将a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GbkToUtf8(console::Padded(Gbk("┌─□│⒑将a"), c.widths)), c.expected) << c.expected;
+    EXPECT_EQ(console::ToUtf8(Gbk("┌─□│⒑将a"), c.widths), c.expected) << c.expected;
+  }
+  EXPECT_EQ(console::Padded("\xB7", console::Widths::AllNarrow()), "\xB7") << "a stray byte";
+}
+
+TEST(UseAmbiWidth, ChangesATerminalAndNeverAPipe) {
+  struct Case {
+    bool terminal;
+    console::AmbiWidth ambiwidth;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {true, console::AmbiWidth::Double, "│"},
+      {true, console::AmbiWidth::Single, "│ "},
+      {true, console::AmbiWidth::Auto, "│ "},  // a stream is no terminal to ask
+      {false, console::AmbiWidth::Double, "│ "},
+  };
+  for (const Case& c : cases) {
+    ConsoleCapture capture("", Encoding::Utf8, c.terminal);
+    console::UseAmbiWidth(c.ambiwidth, true);
+    console::Print(Gbk("│"));
+    EXPECT_EQ(capture.Output(), c.expected) << c.terminal << static_cast<int>(c.ambiwidth);
+  }
+  ConsoleCapture gbk("", Encoding::Gbk, true);
+  console::UseAmbiWidth(console::AmbiWidth::Single, true);
+  console::Print(Gbk("│"));
+  EXPECT_EQ(gbk.Output(), Gbk("│")) << "GBK bytes stay as they are";
+}
+
 TEST(ToUtf8, BytesThatAreNoCharacterBecomeQuestionMarks) {
   EXPECT_EQ(Utf8Of(std::string("\x80") + "a"), "?a");
   EXPECT_EQ(Utf8Of("\xFF"), "?");

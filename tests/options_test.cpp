@@ -32,6 +32,13 @@ TEST(Arguments, FollowTheUsualConventions) {
       {{"extra"}, 2, "", "kivo: extra operand 'extra'\n" + tryHelp},
       {{"--help", "extra"}, 2, "", "kivo: extra operand 'extra'\n" + tryHelp},
       {{"--", "--help"}, 2, "", "kivo: extra operand '--help'\n" + tryHelp},
+      {{"--ambiwidth=single"}, 0, FIRST_SCREEN + FAREWELL, ""},
+      {{"--ambiwidth=double"}, 0, FIRST_SCREEN + FAREWELL, ""},
+      {{"--ambiwidth"}, 2, "", "kivo: option '--ambiwidth' requires an argument\n" + tryHelp},
+      {{"--ambiwidth=wide"},
+       2,
+       "",
+       "kivo: invalid argument 'wide' for '--ambiwidth' (auto, single or double)\n" + tryHelp},
       {{"--color=sometimes"},
        2,
        "",
@@ -50,6 +57,7 @@ TEST(Arguments, FollowTheUsualConventions) {
     if (c.output.rfind("Usage:", 0) == 0) {
       EXPECT_EQ(run.output.rfind(c.output, 0), 0u) << what;
       EXPECT_NE(run.output.find("--color[=WHEN]"), std::string::npos) << what;
+      EXPECT_NE(run.output.find("--ambiwidth=WIDTH"), std::string::npos) << what;
       EXPECT_NE(run.output.find("Score.txt"), std::string::npos) << what;
     } else {
       EXPECT_EQ(run.output, c.output) << what;
