@@ -110,8 +110,9 @@ void Flush() {
   State& s = theState;
   if (s.pending.empty()) return;
   // Converted as a whole, so that a flush is one conversion and one write.
-  std::string text = s.padded ? Padded(s.pending, s.widths) : s.pending;
-  if (s.encoding == Encoding::Utf8) text = ToUtf8(text, Widths::AllWide());
+  const std::string text = s.encoding == Encoding::Utf8 ? ToUtf8(s.pending, s.widths)
+                           : s.padded                   ? Padded(s.pending, s.widths)
+                                                        : s.pending;
   s.pending.clear();
   int error = 0;
   if (s.out == nullptr) {

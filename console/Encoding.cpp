@@ -108,15 +108,20 @@ Encoding EncodingFromLocale(const char* lcAll, const char* lcCtype, const char* 
 }
 
 std::string Padded(std::string_view gbk, const Widths& widths) {
+  if (widths.wide == Widths::AllWide().wide) return std::string(gbk);
   std::string padded;
   padded.reserve(gbk.size());
   for (std::size_t i = 0; i < gbk.size();) {
-    const std::size_t length = IsGbkPair(gbk.substr(i)) ? 2 : 1;
-    const std::string_view one = gbk.substr(i, length);
-    padded += one;
-    i += length;
+    if (!IsGbkPair(gbk.substr(i))) {
+      padded += gbk[i++];
+      continue;
+    }
+    const char lead = gbk[i];
+    const char trail = gbk[i + 1];
+    padded.append(gbk, i, 2);
+    i += 2;
     for (std::size_t k = 0; k < AMBIGUOUS.size(); ++k) {
-      if (AMBIGUOUS[k].gbk != one) continue;
+      if (AMBIGUOUS[k].gbk[0] != lead || AMBIGUOUS[k].gbk[1] != trail) continue;
       if (!widths.wide[k]) padded += AMBIGUOUS[k].line ? AMBIGUOUS[0].gbk : " ";
       break;
     }

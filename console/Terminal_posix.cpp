@@ -220,21 +220,12 @@ std::vector<Reply> Replies(bool& complete) {
 // position request; then the line is erased from there, and the device attributes
 // asked for. Each character is measured from the same place, so none wraps.
 std::string ProbeText() {
-  std::string text =
-      "\x1B"
-      "7\x1B[6n";
-  for (const Ambiguous& c : AMBIGUOUS)
-    text +=
-        "\x1B"
-        "8" +
-        ToUtf8(c.gbk, Widths::AllWide()) + "\x1B[6n";
-  text +=
-      "\x1B"
-      "8" +
-      ToUtf8(IDEOGRAPHIC_SPACE) + "\x1B[6n";
-  return text +
-         "\x1B"
-         "8\x1B[K\x1B[c";
+  // Put together in GBK, of which the escape sequences are part, and converted once.
+  // "\0337" saves the cursor (ESC 7), "\0338" restores it (ESC 8).
+  std::string gbk = "\0337\x1B[6n";
+  for (const Ambiguous& c : AMBIGUOUS) gbk.append("\0338").append(c.gbk).append("\x1B[6n");
+  gbk.append("\0338").append(IDEOGRAPHIC_SPACE).append("\x1B[6n");
+  return ToUtf8(gbk.append("\0338\x1B[K\x1B[c"), Widths::AllWide());
 }
 
 }  // namespace

@@ -114,6 +114,15 @@ void PseudoTerminal::Type(const std::string& keys) {
   }
 }
 
+void PseudoTerminal::EndInput() {
+  if (pipe_ < 0) {
+    Type("\x04");
+    return;
+  }
+  close(pipe_);
+  pipe_ = -1;
+}
+
 std::string PseudoTerminal::Replies() const {
   // The probe is the saved cursor's report, then each character written at the
   // saved place with a report after it.

@@ -28,6 +28,8 @@ class PseudoTerminal {
   // answers say; false after timeoutSeconds.
   bool ReadUntil(const std::string& text, double timeoutSeconds);
   void Type(const std::string& keys);
+  // Ends the input: closes the pipe, or types the terminal's end-of-file character.
+  void EndInput();
   // What a terminal answers to the probe seen so far (for Late, to be typed later):
   // narrow or wide as the answers say, Late as Narrow.
   std::string Replies() const;
