@@ -123,6 +123,13 @@ void PseudoTerminal::EndInput() {
   pipe_ = -1;
 }
 
+void PseudoTerminal::Signal(int signal) { kill(pid_, signal); }
+
+bool PseudoTerminal::Canonical() const {
+  termios modes;
+  return tcgetattr(master_, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
+}
+
 std::string PseudoTerminal::Replies() const {
   // The probe is the saved cursor's report, then each character written at the
   // saved place with a report after it.

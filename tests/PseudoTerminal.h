@@ -30,6 +30,9 @@ class PseudoTerminal {
   void Type(const std::string& keys);
   // Ends the input: closes the pipe, or types the terminal's end-of-file character.
   void EndInput();
+  void Signal(int signal);
+  // Whether the terminal reads whole lines, as the program found it.
+  bool Canonical() const;
   // What a terminal answers to the probe seen so far (for Late, to be typed later):
   // narrow or wide as the answers say, Late as Narrow.
   std::string Replies() const;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <iostream>
 
 #include "tests/Files.h"
@@ -89,6 +91,21 @@ TEST_F(Probe, RepliesAfterTheWaitAreDropped) {
                 "---------------------------\n当前排行: \n---------------------------\n"
                 "当前没有排行\n---------------------------\n\n按任意键继续..." +
                 CLEAR + MENU + FAREWELL);
+}
+
+// The terminal reads lines again however the probe ends: a signal that would end the
+// program waits until then.
+TEST_F(Probe, CtrlCOrATerminationSignalDuringTheWaitLeavesTheTerminalAsItWas) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const auto terminal = Start(Answers::Never, Env());
+    ASSERT_TRUE(terminal->ReadUntil("\x1B[c", 5));
+    EXPECT_FALSE(terminal->Canonical()) << "the probe reads what comes at once";
+    if (signal == SIGINT) terminal->Type("\x03");
+    else terminal->Signal(signal);
+    EXPECT_EQ(terminal->Wait(5), -1) << "the signal ended it";
+    EXPECT_TRUE(terminal->Canonical()) << signal;
+    EXPECT_EQ(terminal->Output().find(MENU), std::string::npos) << signal;
+  }
 }
 
 // A typed line that the terminal held before the probe is the menu choice.
