@@ -85,16 +85,17 @@ TEST_F(WineConsole, ShowsWhatTheLinuxBuildShows) {
 TEST_F(WineConsole, AChineseNameIsStoredInGbk) {
   StartWine();
   // A won game as a pipe would play it, with a Chinese name: typed ahead, each line
-  // with its Enter, as a user who knows the game would.
+  // with its Enter, as a user who knows the game would. The name ends in a character
+  // that GBK lacks, one beyond the 16 bits of a console character.
   std::string input = Transcript("quick.in");
-  input.replace(input.find("Li\n"), 3, "张三\n");
+  input.replace(input.find("Li\n"), 3, "张三😀\n");
   for (std::size_t start = 0, end; (end = input.find('\n', start)) != std::string::npos;
        start = end + 1) {
     Type(input.substr(start, end - start));
   }
   WaitFor("exit status 0", 60);
   EXPECT_EQ(ReadFile(dir_.File("Score.txt")),
-            Utf8ToGbk("张三 5\r\nNoName 0\r\nNoName 0\r\nNoName 0\r\nNoName 0\r\n"));
+            Utf8ToGbk("张三? 5\r\nNoName 0\r\nNoName 0\r\nNoName 0\r\nNoName 0\r\n"));
 }
 
 TEST_F(WineConsole, ThePauseWaitsForOneEnter) {
