@@ -9,6 +9,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "console/ConsoleLook.h"
 #include "console/Terminal.h"
 
 namespace console::terminal {
@@ -94,39 +95,6 @@ bool WriteWide(std::wstring_view text) {
   return true;
 }
 
-// The attributes that an SGR sequence of the game's own sets (Inked: 0, 1, 31, 7, 42),
-// for a console that takes no escape sequences.
-struct Look {
-  bool bold = false;
-  bool red = false;
-  bool reverse = false;
-  bool green = false;
-
-  void Apply(std::wstring_view parameters) {
-    std::size_t start = 0;
-    while (start <= parameters.size()) {
-      std::size_t end = parameters.find(L';', start);
-      if (end == std::wstring_view::npos) end = parameters.size();
-      const std::wstring_view p = parameters.substr(start, end - start);
-      if (p.empty() || p == L"0") *this = Look{};
-      else if (p == L"1") bold = true;
-      else if (p == L"31") red = true;
-      else if (p == L"7") reverse = true;
-      else if (p == L"42") green = true;
-      start = end + 1;
-    }
-  }
-
-  WORD Attributes(WORD plain) const {
-    WORD a = plain;
-    if (red) a = static_cast<WORD>((a & ~0x0F) | FOREGROUND_RED);
-    if (bold) a |= FOREGROUND_INTENSITY;
-    if (green) a = static_cast<WORD>((a & ~0xF0) | BACKGROUND_GREEN);
-    if (reverse) a = static_cast<WORD>((a & ~0xFF) | (a & 0x0F) << 4 | (a & 0xF0) >> 4);
-    return a;
-  }
-};
-
 // Empties the console's buffer and homes the cursor.
 void ClearConsole() {
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -142,7 +110,7 @@ void ClearConsole() {
 // Text with the game's escape sequences on a console that takes none: the colours
 // become attributes, the clear becomes calls.
 bool WriteWithCalls(std::wstring_view text) {
-  static Look look;
+  static ConsoleLook look;
   while (!text.empty()) {
     const std::size_t escape = text.find(L'\x1B');
     if (!WriteWide(text.substr(0, escape))) return false;
@@ -152,10 +120,13 @@ bool WriteWithCalls(std::wstring_view text) {
     while (end < text.size() && (text[end] == L';' || (text[end] >= L'0' && text[end] <= L'9')))
       ++end;
     if (end >= text.size()) break;
+    // The parameters are digits and ';', so each narrows to itself.
+    const std::wstring_view wide = text.substr(2, end - 2);
+    const std::string parameters(wide.begin(), wide.end());
     if (text[end] == L'm') {
-      look.Apply(text.substr(2, end - 2));
+      look.Apply(parameters);
       SetConsoleTextAttribute(Out(), look.Attributes(theConsole.plain));
-    } else if (text[end] == L'J' && text.substr(2, end - 2) == L"2") {
+    } else if (text[end] == L'J' && parameters == "2") {
       ClearConsole();
     }
     text.remove_prefix(end + 1);
