@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Figures that do not depend on how busy the machine is: instruction counts from
 # callgrind, peak memory, heap allocations and write calls, for kivo built by
-# CMake in the given build folder (default: build).
+# CMake in the given build folder (default: build); and the wall-clock cost of
+# asking the terminal how wide it draws the board.
 #   bench/measure.sh [build-folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,6 +45,32 @@ kivo_start=$(instructions "$kivo" </dev/null)
 hello_start=$(instructions "$work/hello")
 echo "instructions to the first prompt: $kivo_start; hello world: $hello_start;" \
   "ratio $(awk -v a="$kivo_start" -v b="$hello_start" 'BEGIN { printf "%.3f", a / b }')"
+
+# The same on a terminal that answers the width probe at once: a pseudo-terminal
+# that bench/answering_pty.cpp plays, its input ended at the first menu.
+"$cxx" -std=c++17 -O2 -I. bench/answering_pty.cpp tests/PseudoTerminal.cpp -o "$work/answering_pty"
+valgrind=$(command -v valgrind)
+pty() { (cd "$work" && env -i PATH="$PATH" "$work/answering_pty" "$@"); }
+pty_instructions() {
+  pty narrow "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null --log-file="$work/pty.log" \
+    "$kivo" "$@" >/dev/null
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/pty.log"
+}
+asked=$(pty_instructions)
+unasked=$(pty_instructions --ambiwidth=single)
+echo "instructions to the first prompt on a terminal that answers at once: $asked" \
+  "($unasked without asking); hello world: $hello_start;" \
+  "ratio $(awk -v a="$asked" -v b="$hello_start" 'BEGIN { printf "%.3f", a / b }')"
+
+# Wall-clock time to the first menu, the median of 11 runs in milliseconds: on a
+# terminal that answers at once, one that answers only after the wait, one that
+# never answers, one not asked (--ambiwidth=single), and with input from a pipe.
+to_menu() {
+  for _ in $(seq 11); do pty "$@"; done | sort -n | sed -n 6p | awk '{ printf "%.1f", $1 * 1000 }'
+}
+echo "milliseconds to the first menu: answering at once $(to_menu narrow "$kivo")," \
+  "answering late $(to_menu late "$kivo"), never answering $(to_menu never "$kivo")," \
+  "not asked $(to_menu narrow "$kivo" --ambiwidth=single), input from a pipe $(to_menu pipe "$kivo")"
 
 peak() {  # median of 21 runs, in kB
   for _ in $(seq 21); do

@@ -2,28 +2,25 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <istream>
 #include <limits>
 #include <locale>
+#include <ostream>
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <poll.h>
-#include <unistd.h>
-#endif
+#include "console/Terminal.h"
 
 namespace console {
 
 namespace {
 
 struct State {
-  std::istream* in = &std::cin;
+  std::istream* in = nullptr;
   std::ostream* out = nullptr;  // nullptr: the process's standard output
   Encoding encoding = Encoding::Gbk;
+  // Where padding applies, how wide the terminal draws each ambiguous character.
+  bool padded = false;
+  Widths widths = Widths::AllNarrow();
   bool terminal = false;
   bool color = false;
   bool clear = false;
@@ -36,64 +33,6 @@ struct State {
 };
 
 State theState;
-
-// Writes all of text to standard output. A full non-blocking output is waited for
-// and an interrupted write is tried again, so that no byte of the dialogue is
-// dropped; false on any other failure, with errno telling why.
-bool WriteStandard(std::string_view text) {
-  while (!text.empty()) {
-#ifdef _WIN32
-    const int n = _write(1, text.data(), static_cast<unsigned>(text.size()));
-#else
-    const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd writable = {STDOUT_FILENO, POLLOUT, 0};
-      poll(&writable, 1, -1);
-      continue;
-    }
-#endif
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-#ifdef _WIN32
-// The console's code pages before the program switched them to 936 (GBK), put back
-// on every way out: the normal end, Ctrl+C, or the window being closed.
-UINT theOutputCodePage = 0;
-UINT theInputCodePage = 0;
-
-void RestoreCodePages() {
-  if (theOutputCodePage != 0) SetConsoleOutputCP(theOutputCodePage);
-  if (theInputCodePage != 0) SetConsoleCP(theInputCodePage);
-}
-
-BOOL WINAPI OnConsoleEvent(DWORD) {
-  RestoreCodePages();
-  return FALSE;  // and let the system end the program as usual
-}
-
-// The program speaks GBK; a console of another code page would show it garbled.
-void UseGbkConsole() {
-  const UINT output = GetConsoleOutputCP();
-  const UINT input = GetConsoleCP();
-  if (output == 936 && input == 936) return;
-  if (!SetConsoleOutputCP(936) || !SetConsoleCP(936)) {
-    SetConsoleOutputCP(output);
-    SetConsoleCP(input);
-    return;
-  }
-  theOutputCodePage = output;
-  theInputCodePage = input;
-  std::atexit(RestoreCodePages);
-  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-}
-#endif
 
 // The output can take nothing more: from here on the program winds down as at the
 // end of the input, and says why once.
@@ -155,11 +94,12 @@ bool BeginRead() {
   return !theState.ended;
 }
 
-void Bind(std::istream& in, std::ostream* out, Encoding encoding, bool terminal) {
+void Bind(std::istream& in, std::ostream* out, Encoding encoding, bool padded, bool terminal) {
   theState = State{};
   theState.in = &in;
   theState.out = out;
   theState.encoding = encoding;
+  theState.padded = padded;
   theState.terminal = terminal;
   theState.clear = terminal;
 }
@@ -167,20 +107,12 @@ void Bind(std::istream& in, std::ostream* out, Encoding encoding, bool terminal)
 }  // namespace
 
 void AttachStandard() {
-#ifdef _WIN32
-  // A console is switched to code page 936, so GBK goes out as it is; redirected
-  // output is left alone.
-  if (OutputIsTerminal()) UseGbkConsole();
-  const Encoding encoding = Encoding::Gbk;
-#else
-  const Encoding encoding =
-      EncodingFromLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-#endif
-  Bind(std::cin, nullptr, encoding, OutputIsTerminal());
+  const terminal::Output output = terminal::AttachStandard();
+  Bind(terminal::StandardInput(), nullptr, output.encoding, output.padded, output.terminal);
 }
 
 void Attach(std::istream& in, std::ostream& out, Encoding encoding, bool terminal) {
-  Bind(in, &out, encoding, terminal);
+  Bind(in, &out, encoding, encoding == Encoding::Utf8, terminal);
 }
 
 void Print(std::string_view gbk) {
@@ -204,17 +136,17 @@ void Flush() {
   State& s = theState;
   if (s.pending.empty()) return;
   // Converted as a whole, so that a flush is one conversion and one write.
-  const std::string text = s.encoding == Encoding::Gbk ? s.pending : ToUtf8(s.pending);
+  const std::string text = s.encoding == Encoding::Utf8 ? ToUtf8(s.pending, s.widths)
+                           : s.padded                   ? Padded(s.pending, s.widths)
+                                                        : s.pending;
   s.pending.clear();
-  bool written;
-  if (s.out != nullptr) {
-    written = static_cast<bool>(
-        s.out->write(text.data(), static_cast<std::streamsize>(text.size())).flush());
-    if (!written) errno = EIO;
-  } else {
-    written = WriteStandard(text);
+  int error = 0;
+  if (s.out == nullptr) {
+    error = terminal::WriteStandard(text);
+  } else if (!s.out->write(text.data(), static_cast<std::streamsize>(text.size())).flush()) {
+    error = EIO;
   }
-  if (!written) FailOutput(errno);
+  if (error != 0) FailOutput(error);
 }
 
 bool ReadChar(char& c) {
@@ -277,21 +209,6 @@ void Pause() {
 void ClearScreen() {
   State& s = theState;
   if (s.ended || !s.clear) return;
-#ifdef _WIN32
-  if (s.out == nullptr) {
-    Flush();
-    const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!GetConsoleScreenBufferInfo(console, &info)) return;
-    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-    const COORD home = {0, 0};
-    DWORD written;
-    FillConsoleOutputCharacterA(console, ' ', cells, home, &written);
-    FillConsoleOutputAttribute(console, info.wAttributes, cells, home, &written);
-    SetConsoleCursorPosition(console, home);
-    return;
-  }
-#endif
   s.pending += "\x1B[H\x1B[2J\x1B[3J";
   Flush();
 }
@@ -304,24 +221,23 @@ bool InputEnded() { return theState.ended; }
 
 bool OutputFailed() { return theState.outputFailed; }
 
-bool OutputIsTerminal() {
-#ifdef _WIN32
-  DWORD mode;
-  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-#else
-  return isatty(STDOUT_FILENO) == 1;
-#endif
+bool OutputIsTerminal() { return theState.terminal; }
+
+bool TermApplies() { return terminal::TermApplies(); }
+
+bool ConsoleTakesEscapes() { return terminal::ConsoleTakesEscapes(); }
+
+void UseAmbiWidth(AmbiWidth ambiwidth, bool escapes) {
+  State& s = theState;
+  // A pipe, and GBK bytes that a GBK console shows, stay as they are.
+  if (!s.padded || !s.terminal) return;
+  if (ambiwidth == AmbiWidth::Single) s.widths = Widths::AllNarrow();
+  if (ambiwidth == AmbiWidth::Double) s.widths = Widths::AllWide();
+  if (ambiwidth != AmbiWidth::Auto || s.out != nullptr) return;
+  if (const std::optional<Widths> measured = terminal::MeasureWidths(escapes)) s.widths = *measured;
 }
 
-void UseColor(bool on) {
-#ifdef _WIN32
-  const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode;
-  if (on && theState.out == nullptr && GetConsoleMode(console, &mode))
-    on = SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-#endif
-  theState.color = on;
-}
+void UseColor(bool on) { theState.color = on; }
 
 bool UsesColor() { return theState.color; }
 

@@ -18,9 +18,9 @@ namespace console {
 constexpr std::string_view PAUSE_TEXT =
     "\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8...";  // 按任意键继续...
 
-// Binds the console to the process's standard input and output, with the encoding
-// that the locale names. Output goes out with plain writes, so that each failure is
-// seen with its reason.
+// Binds the console to the process's standard input and output: on Unix with the
+// encoding that the locale names, on a Windows console in its own characters.
+// Output goes out with plain writes, so that each failure is seen with its reason.
 void AttachStandard();
 
 // Binds the console to other streams, so whole sessions can run in-process. A
@@ -73,8 +73,25 @@ bool InputEnded();
 // Whether standard output is a terminal (on Windows, a console).
 bool OutputIsTerminal();
 
-// Turns colours on or off; they start off. A Windows console that refuses escape
-// sequences keeps them off.
+// Whether TERM tells what the terminal takes, as it does on Unix. A Windows console
+// has no TERM: it clears whatever it takes, and says itself whether it takes escape
+// sequences.
+bool TermApplies();
+bool ConsoleTakesEscapes();
+
+// How wide the terminal draws the characters that terminals disagree on (the
+// board's frame, □, ⒈ to ⒑): as it answers when asked, one column, or two.
+enum class AmbiWidth { Auto, Single, Double };
+
+// Pads each such character to two columns wherever the terminal draws it one
+// column wide. With Auto a terminal is asked once, when escapes says that it takes
+// escape sequences (a Windows console is always asked); one that does not answer
+// within about a second is taken to draw them one column wide. Nothing changes on
+// a pipe, nor where GBK bytes go out as they stand.
+void UseAmbiWidth(AmbiWidth ambiwidth, bool escapes);
+
+// Turns colours on or off; they start off. A Windows console that takes no escape
+// sequences gets them as attributes of its own.
 void UseColor(bool on);
 bool UsesColor();
 

@@ -1,93 +1,17 @@
 #include "console/Encoding.h"
 
 #include <cctype>
-#include <cwchar>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <iconv.h>
-#include <locale.h>
-#endif
+#include "console/Terminal.h"
 
 namespace console {
 
 namespace {
 
+using terminal::GbkToWide;
+using terminal::Utf8ToGbk;
+
 bool IsAscii(char b) { return static_cast<unsigned char>(b) < 0x80; }
-
-// The two conversions the console needs, each all or nothing: GBK text as characters
-// (every GBK character lies in the Basic Multilingual Plane), and typed UTF-8 as GBK.
-#ifdef _WIN32
-bool GbkToWide(std::string_view gbk, std::wstring& wide) {
-  const int size = static_cast<int>(gbk.size());
-  wide.assign(gbk.size(), L'\0');
-  const int n = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), size, wide.data(), size);
-  wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  return n > 0 || gbk.empty();
-}
-
-bool Utf8ToGbk(std::string_view utf8, std::string& gbk) {
-  std::wstring wide(utf8.size(), L'\0');
-  const int size = static_cast<int>(utf8.size());
-  const int w =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), size);
-  gbk.assign(2 * utf8.size(), '\0');
-  BOOL lossy = FALSE;
-  const int n = WideCharToMultiByte(936, 0, wide.data(), w, gbk.data(),
-                                    static_cast<int>(gbk.size()), nullptr, &lossy);
-  gbk.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  return w > 0 && n > 0 && !lossy;
-}
-
-// The Windows build writes GBK to its console, so nothing is padded there.
-struct TerminalWidths {};
-bool IsNarrow(wchar_t) { return false; }
-#else
-bool Iconv(std::string_view in, iconv_t cd, char* out, std::size_t& outLeft) {
-  char* src = const_cast<char*>(in.data());
-  std::size_t srcLeft = in.size();
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  return iconv(cd, &src, &srcLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
-}
-
-bool GbkToWide(std::string_view gbk, std::wstring& wide) {
-  static const iconv_t cd = iconv_open("WCHAR_T", "GBK");
-  wide.assign(gbk.size(), L'\0');
-  std::size_t left = wide.size() * sizeof(wchar_t);
-  const bool converted = Iconv(gbk, cd, reinterpret_cast<char*>(wide.data()), left);
-  wide.resize(wide.size() - left / sizeof(wchar_t));
-  return converted;
-}
-
-bool Utf8ToGbk(std::string_view utf8, std::string& gbk) {
-  static const iconv_t cd = iconv_open("GBK", "UTF-8");
-  gbk.assign(utf8.size(), '\0');
-  std::size_t left = gbk.size();
-  const bool converted = Iconv(utf8, cd, gbk.data(), left);
-  gbk.resize(gbk.size() - left);
-  return converted;
-}
-
-// For its life, wcwidth answers as a UTF-8 terminal shows characters, whatever the
-// process's own locale.
-class TerminalWidths {
- public:
-  TerminalWidths() : previous_(uselocale(Utf8())) {}
-  ~TerminalWidths() { uselocale(previous_); }
-  TerminalWidths(const TerminalWidths&) = delete;
-  TerminalWidths& operator=(const TerminalWidths&) = delete;
-
- private:
-  static locale_t Utf8() {
-    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-    return utf8 != locale_t{} ? utf8 : LC_GLOBAL_LOCALE;
-  }
-  locale_t previous_;
-};
-
-bool IsNarrow(wchar_t c) { return wcwidth(c) == 1; }
-#endif
 
 // Writes one character of the Basic Multilingual Plane in UTF-8; returns the end.
 char* PutUtf8(wchar_t c, char* out) {
@@ -102,33 +26,17 @@ char* PutUtf8(wchar_t c, char* out) {
   return out;
 }
 
-// Well-formed GBK in UTF-8, each narrow character padded to the two columns it takes
-// on a GBK console; a pair that GBK leaves unassigned becomes '?'.
-void AppendPadded(std::string_view gbk, std::string& out) {
+// Well-formed GBK as characters; a pair that GBK leaves unassigned becomes '?'.
+void AppendWide(std::string_view gbk, std::wstring& out) {
   std::wstring wide;
-  if (!GbkToWide(gbk, wide)) {
-    for (std::size_t i = 0; i < gbk.size(); i += IsAscii(gbk[i]) ? 1 : 2) {
-      const std::string_view one = gbk.substr(i, IsAscii(gbk[i]) ? 1 : 2);
-      AppendPadded(GbkToWide(one, wide) ? one : "?", out);
-    }
+  if (GbkToWide(gbk, wide)) {
+    out += wide;
     return;
   }
-  // Written in place: three bytes at most for a character, and three for its padding.
-  std::size_t end = out.size();
-  out.resize(end + 6 * wide.size());
-  [[maybe_unused]] const TerminalWidths widths;
-  for (const wchar_t c : wide) {
-    char* const start = out.data() + end;
-    char* next = PutUtf8(c, start);
-    if (c >= 0x80 && IsNarrow(c)) {
-      // A line goes on where the frame goes on to the right.
-      const bool line =
-          c == L'─' || c == L'┌' || c == L'┬' || c == L'├' || c == L'┼' || c == L'└' || c == L'┴';
-      next = PutUtf8(line ? L'─' : L' ', next);
-    }
-    end += static_cast<std::size_t>(next - start);
+  for (std::size_t i = 0; i < gbk.size(); i += IsAscii(gbk[i]) ? 1 : 2) {
+    if (IsAscii(gbk[i])) out += static_cast<wchar_t>(gbk[i]);
+    else out += GbkToWide(gbk.substr(i, 2), wide) ? wide : L"?";
   }
-  out.resize(end);
 }
 
 // Length of the UTF-8 character at the start of s as its bytes frame it, 0 when they
@@ -198,9 +106,31 @@ Encoding EncodingFromLocale(const char* lcAll, const char* lcCtype, const char* 
   return gbk ? Encoding::Gbk : Encoding::Utf8;
 }
 
-std::string ToUtf8(std::string_view gbk) {
+std::string Padded(std::string_view gbk, const Widths& widths) {
+  if (widths.wide == Widths::AllWide().wide) return std::string(gbk);
+  std::string padded;
+  padded.reserve(gbk.size());
+  for (std::size_t i = 0; i < gbk.size();) {
+    if (!IsGbkPair(gbk.substr(i))) {
+      padded += gbk[i++];
+      continue;
+    }
+    const char lead = gbk[i];
+    const char trail = gbk[i + 1];
+    padded.append(gbk, i, 2);
+    i += 2;
+    for (std::size_t k = 0; k < AMBIGUOUS.size(); ++k) {
+      if (AMBIGUOUS[k].gbk[0] != lead || AMBIGUOUS[k].gbk[1] != trail) continue;
+      if (!widths.wide[k]) padded += AMBIGUOUS[k].line ? AMBIGUOUS[0].gbk : " ";
+      break;
+    }
+  }
+  return padded;
+}
+
+std::wstring ToWide(std::string_view gbk) {
   // Well-formed runs are converted whole; each stray byte between them becomes '?'.
-  std::string utf8;
+  std::wstring wide;
   std::size_t start = 0;
   for (std::size_t i = 0; i < gbk.size();) {
     if (IsAscii(gbk[i])) {
@@ -208,13 +138,28 @@ std::string ToUtf8(std::string_view gbk) {
     } else if (IsGbkPair(gbk.substr(i))) {
       i += 2;
     } else {
-      AppendPadded(gbk.substr(start, i - start), utf8);
-      utf8 += '?';
+      AppendWide(gbk.substr(start, i - start), wide);
+      wide += L'?';
       start = ++i;
     }
   }
-  AppendPadded(gbk.substr(start), utf8);
+  AppendWide(gbk.substr(start), wide);
+  return wide;
+}
+
+std::string ToUtf8(std::string_view gbk, const Widths& widths) {
+  // Three bytes at most for a character.
+  const std::wstring wide = ToWide(Padded(gbk, widths));
+  std::string utf8(3 * wide.size(), '\0');
+  char* end = utf8.data();
+  for (const wchar_t c : wide) end = PutUtf8(c, end);
+  utf8.resize(static_cast<std::size_t>(end - utf8.data()));
   return utf8;
+}
+
+std::string Utf8Of(wchar_t c) {
+  char bytes[3];
+  return std::string(bytes, PutUtf8(c, bytes));
 }
 
 std::string ToGbk(std::string_view typed, Encoding from) {

@@ -32,6 +32,17 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     } else if (argument.rfind("--color=", 0) == 0) {
       return Refuse("invalid argument '" + argument.substr(8) +
                     "' for '--color' (auto, always or never)");
+    } else if (argument == "--ambiwidth=auto") {
+      options.ambiwidth = console::AmbiWidth::Auto;
+    } else if (argument == "--ambiwidth=single") {
+      options.ambiwidth = console::AmbiWidth::Single;
+    } else if (argument == "--ambiwidth=double") {
+      options.ambiwidth = console::AmbiWidth::Double;
+    } else if (argument == "--ambiwidth") {
+      return Refuse("option '--ambiwidth' requires an argument");
+    } else if (argument.rfind("--ambiwidth=", 0) == 0) {
+      return Refuse("invalid argument '" + argument.substr(12) +
+                    "' for '--ambiwidth' (auto, single or double)");
     } else {
       return Refuse("unrecognized option '" + argument + "'");
     }
@@ -48,10 +59,10 @@ bool IsDumb(const char* term) {
 
 }  // namespace
 
-bool WantColor(ColorWhen when, bool terminal, const char* term, const char* noColor) {
+bool WantColor(ColorWhen when, bool escapes, const char* noColor) {
   if (when != ColorWhen::Auto) return when == ColorWhen::Always;
   const bool noColorSet = noColor != nullptr && *noColor != '\0';
-  return terminal && !IsDumb(term) && !noColorSet;
+  return escapes && !noColorSet;
 }
 
 bool WantClear(bool terminal, const char* term) { return terminal && !IsDumb(term); }

@@ -6,21 +6,25 @@
 #include <string_view>
 #include <vector>
 
+#include "console/Console.h"
+
 enum class ColorWhen { Auto, Always, Never };
 
 struct Options {
   enum class Action { Play, Help, Version, Refuse } action = Action::Play;
   ColorWhen color = ColorWhen::Auto;
+  console::AmbiWidth ambiwidth = console::AmbiWidth::Auto;
   std::string problem;  // with Refuse: what was wrong, in one line
 };
 
 Options ParseOptions(const std::vector<std::string>& arguments);
 
-// Whether to colour: always, never, or on a terminal that is not "dumb" when the
-// user has not set NO_COLOR.
-bool WantColor(ColorWhen when, bool terminal, const char* term, const char* noColor);
+// Whether to colour: always, never, or on a terminal that takes escape sequences
+// when the user has not set NO_COLOR.
+bool WantColor(ColorWhen when, bool escapes, const char* noColor);
 
-// Whether to clear the screen between drawings: on a terminal that is not "dumb".
+// Whether the output is a terminal that TERM names as one that takes escape
+// sequences: set, and not "dumb". Such a terminal is cleared between drawings.
 bool WantClear(bool terminal, const char* term);
 
 constexpr std::string_view TRY_HELP = "Try 'kivo --help'.\n";
@@ -41,6 +45,11 @@ constexpr std::string_view HELP_TEXT =
     "      --color[=WHEN]  colour each side's pieces and mark the last move; WHEN is\n"
     "                      'auto' (the default: on a terminal, unless NO_COLOR is set\n"
     "                      or TERM is 'dumb'), 'always' or 'never'\n"
+    "      --ambiwidth=WIDTH\n"
+    "                      how many columns the terminal gives the lines and\n"
+    "                      labels of the board: 'auto' (the default: the terminal\n"
+    "                      is asked), 'single' (they are padded to two) or\n"
+    "                      'double'; nothing changes on a pipe\n"
     "      --help          show this help and exit\n"
     "      --version       show the version and exit\n"
     "\n"

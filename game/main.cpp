@@ -32,8 +32,13 @@ int main(int argc, char** argv) {
   }
   console::AttachStandard();
   const bool terminal = console::OutputIsTerminal();
-  const char* term = std::getenv("TERM");
-  console::UseColor(WantColor(options.color, terminal, term, std::getenv("NO_COLOR")));
-  console::UseClear(WantClear(terminal, term));
+  // TERM names a Unix terminal. A Windows console has none: it is cleared whatever it
+  // takes, and says itself whether it takes escape sequences.
+  const bool termApplies = console::TermApplies();
+  const bool escapes =
+      termApplies ? WantClear(terminal, std::getenv("TERM")) : console::ConsoleTakesEscapes();
+  console::UseClear(termApplies ? escapes : terminal);
+  console::UseColor(WantColor(options.color, escapes, std::getenv("NO_COLOR")));
+  console::UseAmbiWidth(options.ambiwidth, escapes);
   return RunKivo();
 }

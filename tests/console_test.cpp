@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "console/Console.h"
+#include "console/ConsoleLook.h"
 #include "console/Encoding.h"
 #include "tests/TestSupport.h"
 
@@ -64,6 +65,52 @@ TEST(ToUtf8, PadsWhatATerminalShowsNarrow) {
       {"　！", "　！"},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8Of(Utf8ToGbk(c.readable)), c.expected) << c.readable;
+}
+
+// Each ambiguous character is padded only where the terminal draws it one column
+// wide; every other character stays as it is.
+TEST(Padded, FollowsTheWidthOfEachCharacter) {
+  console::Widths mixed;
+  mixed.wide[0] = true;   // ─
+  mixed.wide[11] = true;  // □
+  struct Case {
+    console::Widths widths;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {console::Widths::AllNarrow(), "┌───□ │ ⒑ 将a"},
+      {console::Widths::AllWide(), "┌─□│⒑将a"},
+      {mixed, "┌──□│ ⒑ 将a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GbkToUtf8(console::Padded(Gbk("┌─□│⒑将a"), c.widths)), c.expected) << c.expected;
+    EXPECT_EQ(console::ToUtf8(Gbk("┌─□│⒑将a"), c.widths), c.expected) << c.expected;
+  }
+  EXPECT_EQ(console::Padded("\xB7", console::Widths::AllNarrow()), "\xB7") << "a stray byte";
+}
+
+TEST(UseAmbiWidth, ChangesATerminalAndNeverAPipe) {
+  struct Case {
+    bool terminal;
+    console::AmbiWidth ambiwidth;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {true, console::AmbiWidth::Double, "│"},
+      {true, console::AmbiWidth::Single, "│ "},
+      {true, console::AmbiWidth::Auto, "│ "},  // a stream is no terminal to ask
+      {false, console::AmbiWidth::Double, "│ "},
+  };
+  for (const Case& c : cases) {
+    ConsoleCapture capture("", Encoding::Utf8, c.terminal);
+    console::UseAmbiWidth(c.ambiwidth, true);
+    console::Print(Gbk("│"));
+    EXPECT_EQ(capture.Output(), c.expected) << c.terminal << static_cast<int>(c.ambiwidth);
+  }
+  ConsoleCapture gbk("", Encoding::Gbk, true);
+  console::UseAmbiWidth(console::AmbiWidth::Single, true);
+  console::Print(Gbk("│"));
+  EXPECT_EQ(gbk.Output(), Gbk("│")) << "GBK bytes stay as they are";
 }
 
 TEST(ToUtf8, BytesThatAreNoCharacterBecomeQuestionMarks) {
@@ -252,6 +299,35 @@ TEST(EndOfInput, EveryLaterReadFailsAtOnce) {
   EXPECT_FALSE(console::ReadWord(word));
   EXPECT_FALSE(console::ReadRawChar());
   EXPECT_TRUE(console::InputEnded());
+}
+
+// A Windows console that takes no escape sequences shows the game's colours with
+// its own attributes; plain is grey on black (07) or black on white (F0).
+TEST(ConsoleLook, TurnsTheGamesSequencesIntoAttributes) {
+  struct Case {
+    std::vector<std::string_view> sequences;
+    std::uint16_t plain;
+    std::uint16_t expected;
+  };
+  const Case cases[] = {
+      {{"1;31"}, 0x07, 0x0C},                                   // bold red
+      {{"1"}, 0x07, 0x0F},                                      // bold in the console's colour
+      {{"1;7"}, 0x07, 0xF0},                                    // bold, reversed
+      {{"7"}, 0xF0, 0x0F},                                      // reversed on a light console
+      {{"42"}, 0x07, 0x27},                                     // on green
+      {{"1;31;42"}, 0xF0, 0x2C},                                // bold red on green
+      {{"1;31", "0"}, 0x07, 0x07}, {{"1;31", ""}, 0x07, 0x07},  // an empty SGR resets too
+      {{"1", "31"}, 0x07, 0x0C},
+  };
+  for (const Case& c : cases) {
+    console::ConsoleLook look;
+    std::string what;
+    for (const std::string_view sequence : c.sequences) {
+      look.Apply(sequence);
+      what += "[" + std::string(sequence) + "m";
+    }
+    EXPECT_EQ(look.Attributes(c.plain), c.expected) << what << " on " << c.plain;
+  }
 }
 
 }  // namespace

@@ -32,6 +32,13 @@ TEST(Arguments, FollowTheUsualConventions) {
       {{"extra"}, 2, "", "kivo: extra operand 'extra'\n" + tryHelp},
       {{"--help", "extra"}, 2, "", "kivo: extra operand 'extra'\n" + tryHelp},
       {{"--", "--help"}, 2, "", "kivo: extra operand '--help'\n" + tryHelp},
+      {{"--ambiwidth=single"}, 0, FIRST_SCREEN + FAREWELL, ""},
+      {{"--ambiwidth=double"}, 0, FIRST_SCREEN + FAREWELL, ""},
+      {{"--ambiwidth"}, 2, "", "kivo: option '--ambiwidth' requires an argument\n" + tryHelp},
+      {{"--ambiwidth=wide"},
+       2,
+       "",
+       "kivo: invalid argument 'wide' for '--ambiwidth' (auto, single or double)\n" + tryHelp},
       {{"--color=sometimes"},
        2,
        "",
@@ -50,6 +57,7 @@ TEST(Arguments, FollowTheUsualConventions) {
     if (c.output.rfind("Usage:", 0) == 0) {
       EXPECT_EQ(run.output.rfind(c.output, 0), 0u) << what;
       EXPECT_NE(run.output.find("--color[=WHEN]"), std::string::npos) << what;
+      EXPECT_NE(run.output.find("--ambiwidth=WIDTH"), std::string::npos) << what;
       EXPECT_NE(run.output.find("Score.txt"), std::string::npos) << what;
     } else {
       EXPECT_EQ(run.output, c.output) << what;
@@ -68,29 +76,22 @@ TEST(Arguments, ColourAlwaysReachesAPipe) {
   EXPECT_EQ(run.output.find("\x1B[H"), std::string::npos) << "a pipe is never cleared";
 }
 
-TEST(WantColor, AutoMeansATerminalThatIsNotDumbAndNoNoColor) {
+TEST(WantColor, AutoMeansATerminalThatTakesEscapesAndNoNoColor) {
   struct Case {
     ColorWhen when;
-    bool terminal;
-    const char* term;
+    bool escapes;
     const char* noColor;
     bool expected;
   };
   const Case cases[] = {
-      {ColorWhen::Auto, true, "xterm-256color", nullptr, true},
-      {ColorWhen::Auto, true, "xterm", "", true},
-      {ColorWhen::Auto, true, "xterm", "1", false},
-      {ColorWhen::Auto, true, "dumb", nullptr, false},
-      {ColorWhen::Auto, true, nullptr, nullptr, false},
-      {ColorWhen::Auto, true, "", nullptr, false},
-      {ColorWhen::Auto, false, "xterm", nullptr, false},
-      {ColorWhen::Always, false, "dumb", "1", true},
-      {ColorWhen::Never, true, "xterm", nullptr, false},
+      {ColorWhen::Auto, true, nullptr, true}, {ColorWhen::Auto, true, "", true},
+      {ColorWhen::Auto, true, "1", false},    {ColorWhen::Auto, false, nullptr, false},
+      {ColorWhen::Always, false, "1", true},  {ColorWhen::Never, true, nullptr, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WantColor(c.when, c.terminal, c.term, c.noColor), c.expected)
-        << static_cast<int>(c.when) << " " << c.terminal << " " << (c.term ? c.term : "(unset)")
-        << " " << (c.noColor ? c.noColor : "(unset)");
+    EXPECT_EQ(WantColor(c.when, c.escapes, c.noColor), c.expected)
+        << static_cast<int>(c.when) << " " << c.escapes << " "
+        << (c.noColor ? c.noColor : "(unset)");
   }
 }
 

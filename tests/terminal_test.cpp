@@ -130,4 +130,22 @@ TEST_F(Tmux, ATerminalThatTermDoesNotNameIsNeverCleared) {
   EXPECT_EQ(Count(OpenGame(), "请开始游戏时"), 0) << "a terminal that TERM names is cleared";
 }
 
+// The terminal is asked how wide it draws the frame before the first screen; what
+// that writes is erased, and a line typed before it is the menu's answer.
+TEST_F(Tmux, TheWidthProbeLeavesNoTraceAndKeepsWhatWasTyped) {
+  Start();
+  const std::vector<std::string> first = WaitFor("您的选择：");
+  const std::vector<std::string> expected = {
+      "                  Kivo  v1.0", "", "1.开始游戏", "2.排行榜", "3.退出", "", "您的选择：",
+  };
+  ASSERT_GE(first.size(), expected.size());
+  for (std::size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(first[i], i < expected.size() ? expected[i] : "") << "line " << i;
+
+  StartCommand("sleep 0.5; exec env LC_ALL=C.UTF-8 " + std::string(KIVO_BINARY));
+  Type("2");
+  const std::vector<std::string> screen = WaitFor("按任意键继续...");
+  EXPECT_EQ(Count(screen, "当前没有排行"), 1) << "2 showed the leaderboard";
+}
+
 }  // namespace

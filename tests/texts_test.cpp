@@ -60,6 +60,7 @@ const Text TEXTS[] = {
     {"RIVER_BOTTOM", RIVER_BOTTOM, "├─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┤"},
     {"BOTTOM_EDGE", BOTTOM_EDGE, "└─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┘"},
     {"PAUSE_TEXT", console::PAUSE_TEXT, "按任意键继续..."},
+    {"IDEOGRAPHIC_SPACE", console::IDEOGRAPHIC_SPACE, "　"},
     {"BANNER", BANNER, "                  Kivo  v1.0"},
     {"MENU_PLAY", MENU_PLAY, "1.开始游戏"},
     {"MENU_SCORES", MENU_SCORES, "2.排行榜"},
@@ -97,6 +98,18 @@ const Text TEXTS[] = {
 
 TEST(Texts, EveryConstantIsItsReadableText) {
   for (const Text& text : TEXTS) EXPECT_EQ(GbkToUtf8(text.gbk), text.readable) << text.name;
+}
+
+TEST(Texts, TheAmbiguousCharactersAreTheBoardsFrameCornerAndLabels) {
+  const char* const readable[] = {"─", "│", "┌", "┬", "┐", "├", "┼", "┤", "└", "┴", "┘",
+                                  "□", "⒈", "⒉", "⒊", "⒋", "⒌", "⒍", "⒎", "⒏", "⒐", "⒑"};
+  const std::string lineGoesOn = "─┌┬├┼└┴";
+  ASSERT_EQ(console::AMBIGUOUS.size(), std::size(readable));
+  for (std::size_t k = 0; k < console::AMBIGUOUS.size(); ++k) {
+    EXPECT_EQ(GbkToUtf8(console::AMBIGUOUS[k].gbk), readable[k]) << k;
+    EXPECT_EQ(console::AMBIGUOUS[k].line, lineGoesOn.find(readable[k]) != std::string::npos)
+        << readable[k];
+  }
 }
 
 TEST(Texts, GlyphTablesFollowTheKinds) {

@@ -1,0 +1,38 @@
+// Runs a command on a pseudo-terminal that answers kivo's width probe, ends its
+// input once the first menu is there, and prints the seconds it took to get there.
+//   answering_pty narrow|wide|late|never|pipe COMMAND...
+// narrow and wide answer at once, late once the menu is there, never not at all;
+// pipe gives the command a pipe for standard input, so that nothing is asked.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/PseudoTerminal.h"
+
+int main(int argc, char** argv) {
+  using Answers = PseudoTerminal::Answers;
+  const std::string mode = argc > 2 ? argv[1] : "";
+  const Answers answers = mode == "wide"    ? Answers::Wide
+                          : mode == "late"  ? Answers::Late
+                          : mode == "never" ? Answers::Never
+                                            : Answers::Narrow;
+  if (argc < 3 || (mode != "narrow" && mode != "pipe" && answers == Answers::Narrow)) {
+    std::fprintf(stderr, "usage: answering_pty narrow|wide|late|never|pipe COMMAND...\n");
+    return 2;
+  }
+  const char* path = std::getenv("PATH");
+  const std::vector<std::string> env = {"LC_ALL=C.UTF-8", "TERM=xterm",
+                                        std::string("PATH=") + (path ? path : "/usr/bin:/bin")};
+  PseudoTerminal terminal(std::vector<std::string>(argv + 2, argv + argc), env, ".", answers,
+                          mode == "pipe");
+  if (!terminal.ReadUntil("您的选择：", 120)) {
+    std::fprintf(stderr, "answering_pty: no menu came\n");
+    return 1;
+  }
+  std::printf("%.4f\n", terminal.SecondsToLastRead());
+  if (answers == Answers::Late) terminal.Type(terminal.Replies() + "\n");
+  terminal.EndInput();
+  return terminal.Wait(120) == 0 ? 0 : 1;
+}

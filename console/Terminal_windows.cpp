@@ -1,0 +1,229 @@
+// A Windows console: text goes to it as UTF-16 and comes from it as UTF-16, so the
+// console's code page plays no part; redirected output and input stay GBK bytes.
+
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <iostream>
+#include <streambuf>
+#include <vector>
+
+#include "console/ConsoleLook.h"
+#include "console/Terminal.h"
+
+namespace console::terminal {
+
+namespace {
+
+constexpr UINT GBK = 936;
+
+HANDLE Out() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+struct ConsoleState {
+  bool output = false;   // standard output is a console
+  bool escapes = false;  // and it takes escape sequences
+  WORD plain = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;  // its colours at the start
+};
+
+ConsoleState theConsole;
+
+// One typed character as GBK: ASCII as it is, a character with a two-byte GBK form
+// as that, anything else (a surrogate pair among them) as '?'.
+void AppendGbk(const wchar_t* c, std::size_t length, std::string& gbk) {
+  if (length == 1 && *c < 0x80) {
+    gbk += static_cast<char>(*c);
+    return;
+  }
+  char bytes[4];
+  BOOL lossy = FALSE;
+  const int n = length == 1 ? WideCharToMultiByte(GBK, WC_NO_BEST_FIT_CHARS, c, 1, bytes,
+                                                  sizeof bytes, nullptr, &lossy)
+                            : 0;
+  if (n == 2 && !lossy) gbk.append(bytes, 2);
+  else gbk += '?';
+}
+
+// A console's input as GBK. A line ends in one '\n', as the pause expects; a line
+// that starts with Ctrl+Z ends the input, as the C runtime made it.
+class ConsoleInput : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    held_.clear();
+    while (held_.empty() && !ended_) {
+      wchar_t typed[1024];
+      DWORD n = 0;
+      if (!ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), typed, 1024, &n, nullptr) || n == 0) {
+        ended_ = true;
+        break;
+      }
+      for (DWORD i = 0; i < n && !ended_; ++i) {
+        const wchar_t c = typed[i];
+        if (atLineStart_ && c == 0x1A) ended_ = true;
+        atLineStart_ = c == L'\n';
+        if (c == L'\r') continue;
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < n && typed[i + 1] >= 0xDC00 &&
+                          typed[i + 1] <= 0xDFFF;
+        if (!ended_) AppendGbk(&typed[i], pair ? 2 : 1, held_);
+        if (pair) ++i;
+      }
+    }
+    if (held_.empty()) return traits_type::eof();
+    setg(held_.data(), held_.data(), held_.data() + held_.size());
+    return traits_type::to_int_type(held_[0]);
+  }
+
+ private:
+  std::string held_;
+  bool atLineStart_ = true;
+  bool ended_ = false;
+};
+
+bool WriteWide(std::wstring_view text) {
+  while (!text.empty()) {
+    DWORD written = 0;
+    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(text.size(), 8192));
+    if (!WriteConsoleW(Out(), text.data(), size, &written, nullptr) || written == 0) return false;
+    text.remove_prefix(written);
+  }
+  return true;
+}
+
+// Empties the console's buffer and homes the cursor.
+void ClearConsole() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(Out(), &info)) return;
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  const COORD home = {0, 0};
+  DWORD written;
+  FillConsoleOutputCharacterW(Out(), L' ', cells, home, &written);
+  FillConsoleOutputAttribute(Out(), theConsole.plain, cells, home, &written);
+  SetConsoleCursorPosition(Out(), home);
+}
+
+// Text with the game's escape sequences on a console that takes none: the colours
+// become attributes, the clear becomes calls.
+bool WriteWithCalls(std::wstring_view text) {
+  static ConsoleLook look;
+  while (!text.empty()) {
+    const std::size_t escape = text.find(L'\x1B');
+    if (!WriteWide(text.substr(0, escape))) return false;
+    if (escape == std::wstring_view::npos) break;
+    text.remove_prefix(escape);
+    std::size_t end = 2;
+    while (end < text.size() && (text[end] == L';' || (text[end] >= L'0' && text[end] <= L'9')))
+      ++end;
+    if (end >= text.size()) break;
+    // The parameters are digits and ';', so each narrows to itself.
+    const std::wstring_view wide = text.substr(2, end - 2);
+    const std::string parameters(wide.begin(), wide.end());
+    if (text[end] == L'm') {
+      look.Apply(parameters);
+      SetConsoleTextAttribute(Out(), look.Attributes(theConsole.plain));
+    } else if (text[end] == L'J' && parameters == "2") {
+      ClearConsole();
+    }
+    text.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+// The width of one character as the console moves its cursor, written where the
+// cursor stands; 0 when it cannot tell.
+int ColumnsOf(std::wstring_view c, COORD start) {
+  CONSOLE_SCREEN_BUFFER_INFO after;
+  if (!SetConsoleCursorPosition(Out(), start) || !WriteWide(c) ||
+      !GetConsoleScreenBufferInfo(Out(), &after) || after.dwCursorPosition.Y != start.Y)
+    return 0;
+  return after.dwCursorPosition.X - start.X;
+}
+
+}  // namespace
+
+bool GbkToWide(std::string_view gbk, std::wstring& wide) {
+  const int size = static_cast<int>(gbk.size());
+  wide.assign(gbk.size(), L'\0');
+  const int n = MultiByteToWideChar(GBK, MB_ERR_INVALID_CHARS, gbk.data(), size, wide.data(), size);
+  wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return n > 0 || gbk.empty();
+}
+
+bool Utf8ToGbk(std::string_view utf8, std::string& gbk) {
+  std::wstring wide(utf8.size(), L'\0');
+  const int size = static_cast<int>(utf8.size());
+  const int w =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), size);
+  gbk.assign(2 * utf8.size(), '\0');
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(GBK, 0, wide.data(), w, gbk.data(),
+                                    static_cast<int>(gbk.size()), nullptr, &lossy);
+  gbk.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return w > 0 && n > 0 && !lossy;
+}
+
+Output AttachStandard() {
+  theConsole = ConsoleState{};
+  DWORD mode;
+  theConsole.output = GetConsoleMode(Out(), &mode) != 0;
+  if (theConsole.output) {
+    theConsole.escapes = SetConsoleMode(Out(), mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(Out(), &info)) theConsole.plain = info.wAttributes;
+  }
+  Output output;
+  output.terminal = theConsole.output;
+  output.encoding = Encoding::Gbk;
+  output.padded = theConsole.output;
+  return output;
+}
+
+std::istream& StandardInput() {
+  if (!IsConsole(GetStdHandle(STD_INPUT_HANDLE))) return std::cin;
+  static ConsoleInput buffer;
+  static std::istream input(&buffer);
+  return input;
+}
+
+int WriteStandard(std::string_view text) {
+  if (theConsole.output) {
+    const std::wstring wide = ToWide(text);
+    const bool written = theConsole.escapes ? WriteWide(wide) : WriteWithCalls(wide);
+    return written ? 0 : EIO;
+  }
+  // Redirected: GBK bytes, and CR LF from the C runtime's text mode.
+  while (!text.empty()) {
+    const int n = _write(1, text.data(), static_cast<unsigned>(text.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+bool TermApplies() { return false; }
+
+bool ConsoleTakesEscapes() { return theConsole.escapes; }
+
+std::optional<Widths> MeasureWidths(bool) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!theConsole.output || !GetConsoleScreenBufferInfo(Out(), &info)) return std::nullopt;
+  const COORD start = info.dwCursorPosition;
+  const int wide = ColumnsOf(ToWide(IDEOGRAPHIC_SPACE), start);
+  Widths widths;
+  for (std::size_t k = 0; k < AMBIGUOUS.size(); ++k)
+    widths.wide[k] = wide == 2 && ColumnsOf(ToWide(AMBIGUOUS[k].gbk), start) == wide;
+  // The probe leaves no trace: the cells it wrote go blank, the cursor goes back.
+  DWORD written;
+  FillConsoleOutputCharacterW(Out(), L' ', 2, start, &written);
+  SetConsoleCursorPosition(Out(), start);
+  return widths;
+}
+
+}  // namespace console::terminal

@@ -1,0 +1,177 @@
+// How wide a terminal draws the board's frame, asked of the terminal itself: kivo
+// on a pseudo-terminal that answers as a wide terminal, a narrow one, too late, or
+// never, and where no terminal may be asked at all.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <iostream>
+
+#include "tests/Files.h"
+#include "tests/PseudoTerminal.h"
+
+namespace {
+
+using Answers = PseudoTerminal::Answers;
+
+const std::string MENU = "1.开始游戏\n2.排行榜\n3.退出\n\n您的选择：";
+const std::string FIRST_SCREEN = "                  Kivo  v1.0\n\n" + MENU;
+const std::string FAREWELL = "\n游戏结束...\n";
+const std::string CLEAR = "\x1B[H\x1B[2J\x1B[3J";
+const std::string PROMPT = "Your getting chess(行/列): ";
+const std::string UNPADDED_EDGE = "┌─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┐";
+const std::string PADDED_EDGE = "┌───┬───┬───┬───┬───┬───┬───┬───┬───┬───┬───┐ ";
+const std::string PADDED_LABELS = "│ □ │ ⒈ │ ⒉ │ ⒊ │ ⒋ │ ⒌ │ ⒍ │ ⒎ │ ⒏ │ ⒐ │ □ │ ";
+
+class Probe : public ::testing::Test {
+ protected:
+  std::vector<std::string> Env(const std::string& term = "xterm") {
+    return {"LC_ALL=C.UTF-8", "TERM=" + term};
+  }
+  std::unique_ptr<PseudoTerminal> Start(Answers answers, const std::vector<std::string>& env,
+                                        bool inputFromPipe = false) {
+    return std::make_unique<PseudoTerminal>(std::vector<std::string>{KIVO_BINARY, "--color=never"},
+                                            env, dir_.Path(), answers, inputFromPipe);
+  }
+  // From the start to the first board.
+  std::string FirstBoard(PseudoTerminal& terminal) {
+    EXPECT_TRUE(terminal.ReadUntil(MENU, 5));
+    terminal.Type("1\n\n");
+    EXPECT_TRUE(terminal.ReadUntil(PROMPT, 5));
+    return terminal.Output();
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(Probe, AWideTerminalGetsTheBoardUnpadded) {
+  const auto terminal = Start(Answers::Wide, Env());
+  const std::string output = FirstBoard(*terminal);
+  EXPECT_NE(output.find("　　　　　　　" + UNPADDED_EDGE + "\n"), std::string::npos);
+  EXPECT_NE(output.find("│⒈│車│馬│相│仕│將│仕│相│馬│車│⒈│\n"), std::string::npos);
+  EXPECT_EQ(output.find(PADDED_EDGE), std::string::npos);
+}
+
+TEST_F(Probe, ANarrowTerminalGetsItPaddedAsAPipeDoes) {
+  const auto terminal = Start(Answers::Narrow, Env());
+  const std::string output = FirstBoard(*terminal);
+  EXPECT_NE(output.find("　　　　　　　" + PADDED_EDGE + "\n"), std::string::npos);
+  EXPECT_NE(output.find(PADDED_LABELS + "\n"), std::string::npos);
+  std::cout << "[ answered  ] at once: the first menu after " << terminal->SecondsToLastRead()
+            << " s\n";
+}
+
+TEST_F(Probe, ATerminalThatNeverAnswersIsWaitedForAboutASecond) {
+  const auto terminal = Start(Answers::Never, Env());
+  ASSERT_TRUE(terminal->ReadUntil(MENU, 5));
+  const double seconds = terminal->SecondsToLastRead();
+  EXPECT_GE(seconds, 0.9);
+  EXPECT_LT(seconds, 1.5);
+  std::cout << "[ never     ] the first menu after " << seconds << " s\n";
+  terminal->Type("1\n\n");
+  ASSERT_TRUE(terminal->ReadUntil(PROMPT, 5));
+  EXPECT_NE(terminal->Output().find(PADDED_EDGE), std::string::npos);
+}
+
+// Replies that come after the wait are no answers to the game: the menu choice typed
+// before them is read, and the pause after it takes the next Enter.
+TEST_F(Probe, RepliesAfterTheWaitAreDropped) {
+  const auto terminal = Start(Answers::Late, Env());
+  ASSERT_TRUE(terminal->ReadUntil(MENU, 5));
+  std::cout << "[ late      ] the first menu after " << terminal->SecondsToLastRead() << " s\n";
+  terminal->Type("2\n");
+  terminal->Type(terminal->Replies() + "\n");
+  terminal->Type("3\n\n");
+  EXPECT_EQ(terminal->Wait(5), 0);
+  const std::string output = terminal->Output();
+  const std::string probe = ProbeIn(output);
+  ASSERT_FALSE(probe.empty());
+  EXPECT_EQ(output.substr(probe.size()),
+            FIRST_SCREEN +
+                "---------------------------\n当前排行: \n---------------------------\n"
+                "当前没有排行\n---------------------------\n\n按任意键继续..." +
+                CLEAR + MENU + FAREWELL);
+}
+
+// The terminal reads lines again however the probe ends: a signal that would end the
+// program waits until then.
+TEST_F(Probe, CtrlCOrATerminationSignalDuringTheWaitLeavesTheTerminalAsItWas) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const auto terminal = Start(Answers::Never, Env());
+    ASSERT_TRUE(terminal->ReadUntil("\x1B[c", 5));
+    EXPECT_FALSE(terminal->Canonical()) << "the probe reads what comes at once";
+    if (signal == SIGINT) terminal->Type("\x03");
+    else terminal->Signal(signal);
+    EXPECT_EQ(terminal->Wait(5), -1) << "the signal ended it";
+    EXPECT_TRUE(terminal->Canonical()) << signal;
+    EXPECT_EQ(terminal->Output().find(MENU), std::string::npos) << signal;
+  }
+}
+
+// A typed line that the terminal held before the probe is the menu choice.
+TEST_F(Probe, ALineTypedBeforeTheProbeIsTheMenuChoice) {
+  for (const Answers answers : {Answers::Narrow, Answers::Never}) {
+    ScratchDir dir;
+    std::vector<std::string> env = Env();
+    env.push_back("PATH=/usr/bin:/bin");
+    PseudoTerminal terminal({"/bin/sh", "-c", "sleep 0.3; exec " + std::string(KIVO_BINARY)}, env,
+                            dir.Path(), answers);
+    terminal.Type("3\n\n");
+    EXPECT_EQ(terminal.Wait(5), 0) << static_cast<int>(answers);
+    EXPECT_NE(terminal.Output().find(FIRST_SCREEN + FAREWELL), std::string::npos);
+  }
+}
+
+TEST_F(Probe, NoByteOfItWhereNoTerminalCanBeAsked) {
+  struct Case {
+    const char* what;
+    std::string term;
+    bool inputFromPipe;
+  };
+  const Case cases[] = {
+      {"standard input a pipe", "xterm", true},
+      {"TERM=dumb", "dumb", false},
+      {"TERM unset", "", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> env = {"LC_ALL=C.UTF-8"};
+    if (!c.term.empty()) env.push_back("TERM=" + c.term);
+    const auto terminal = Start(Answers::Wide, env, c.inputFromPipe);
+    EXPECT_TRUE(terminal->ReadUntil(MENU, 5)) << c.what;
+    EXPECT_LT(terminal->SecondsToLastRead(), 0.5) << c.what << ": no wait";
+    terminal->Type("3\n\n");
+    EXPECT_EQ(terminal->Wait(5), 0) << c.what;
+    EXPECT_EQ(terminal->Output(), FIRST_SCREEN + FAREWELL) << c.what;
+  }
+}
+
+TEST_F(Probe, AGbkTerminalIsNotAskedAndGetsGbkAsItStands) {
+  const auto terminal = Start(Answers::Wide, {"LANG=zh_CN.GBK", "TERM=xterm"});
+  terminal->Type("3\n\n");
+  EXPECT_EQ(terminal->Wait(5), 0);
+  EXPECT_EQ(terminal->Output().rfind("                  Kivo  v1.0\n\n1.\xBF\xAA", 0), 0u);
+}
+
+TEST_F(Probe, TheOptionOverridesTheTerminal) {
+  struct Case {
+    const char* option;
+    Answers answers;
+    std::string edge;
+  };
+  const Case cases[] = {
+      {"--ambiwidth=single", Answers::Wide, PADDED_EDGE},
+      {"--ambiwidth=double", Answers::Narrow, UNPADDED_EDGE},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    PseudoTerminal terminal({KIVO_BINARY, "--color=never", c.option}, Env(), dir.Path(), c.answers);
+    ASSERT_TRUE(terminal.ReadUntil(MENU, 5)) << c.option;
+    EXPECT_TRUE(ProbeIn(terminal.Output()).empty()) << c.option << ": nothing to ask";
+    terminal.Type("1\n\n");
+    ASSERT_TRUE(terminal.ReadUntil(PROMPT, 5)) << c.option;
+    EXPECT_NE(terminal.Output().find("　　　　　　　" + c.edge + "\n"), std::string::npos)
+        << c.option;
+  }
+}
+
+}  // namespace
