@@ -18,6 +18,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "console/Signals_posix.h"
 #include "console/Terminal.h"
 
 namespace console::terminal {
@@ -153,24 +154,6 @@ class InputBuffer : public std::streambuf {
 InputBuffer theInputBuffer;
 std::istream theInput(&theInputBuffer);
 
-// Holds back the signals that end or stop the program for the life of the object,
-// so that they take effect only once the terminal is as it was.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&held, signal);
-    sigprocmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 // The terminal's modes, put back when the object goes.
 class ModesKept {
  public:
@@ -288,7 +271,9 @@ std::optional<Widths> MeasureWidths(bool escapes) {
   std::vector<Reply> reports;
   bool complete = false;
   {
-    const SignalsHeld held;
+    // The signals that end or stop the program take effect only once the terminal
+    // is as it was.
+    const SignalsHeld held{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
     // TCSANOW, not TCSAFLUSH: what the user typed ahead stays to be read.
     termios quiet = modes;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);

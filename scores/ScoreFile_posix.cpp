@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/Signals_posix.h"
 #include "scores/ScoreFile.h"
 
 namespace {
@@ -114,33 +115,6 @@ bool Walk(const std::string& path, Fd& folder, std::string& name) {
   return false;
 }
 
-// Holds back the signals whose default ends the program, so that a save is never
-// cut short by one of them, and lets a file-size limit come back as a failed write
-// rather than a kill. Everything comes back as it was when the object goes.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE})
-      sigaddset(&held, signal);
-    sigprocmask(SIG_BLOCK, &held, &previousMask_);
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previousAction_);
-  }
-  ~SignalsHeld() {
-    sigaction(SIGXFSZ, &previousAction_, nullptr);
-    sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
-  }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t previousMask_;
-  struct sigaction previousAction_;
-};
-
 bool WriteAt(int fd, std::string_view content, off_t offset) {
   while (!content.empty()) {
     const ssize_t n = pwrite(fd, content.data(), content.size(), offset);
@@ -239,7 +213,11 @@ Found ScoreFile::Read(std::string& text, bool& whole) {
 bool ScoreFile::Write(std::string_view content) {
   Place& p = *place_;
   if (!p.walked) return false;
-  const SignalsHeld held;
+  // No signal whose default ends the program cuts a save short, and a file-size
+  // limit comes back as a failed write rather than a kill.
+  const console::SignalsHeld held{SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
+                                  SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+  const console::SignalIgnored fileSizeLimit(SIGXFSZ);
   if (!p.exists) return p.Replace(content) == Replaced::Yes;
   // Opening for writing is the test that the file could be written in place at all,
   // and it must still be the file that was read.

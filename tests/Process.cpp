@@ -221,10 +221,19 @@ void Child::CloseInput() {
 
 void Child::Signal(int signal) { kill(pid_, signal); }
 
-int Child::Wait() {
+int Child::Wait(double timeoutSeconds) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
   int status = 0;
   rusage usage{};
-  wait4(pid_, &status, 0, &usage);
+  while (wait4(pid_, &status, WNOHANG, &usage) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      wait4(pid_, &status, 0, &usage);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   peakMemoryKb_ = usage.ru_maxrss;
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -59,8 +59,9 @@ class Child {
   // Reads the output until it holds needle; false after timeoutSeconds.
   bool ReadUntil(const std::string& needle, double timeoutSeconds);
   void Signal(int signal);
-  // Waits for the program to end; its exit code, or -1 when it was killed.
-  int Wait();
+  // Waits for the program to end; its exit code, or -1 when it was killed. One that
+  // has not ended after timeoutSeconds is killed, so that no test hangs on it.
+  int Wait(double timeoutSeconds = 30);
   // After Wait, the most memory the program held at once.
   long PeakMemoryKb() const { return peakMemoryKb_; }
 
