@@ -56,7 +56,7 @@ TEST(ToUtf8, PadsWhatATerminalShowsNarrow) {
     std::string expected;
   };
   const Case cases[] = {
-      {"Kivo 1.0", "Kivo 1.0"},
+      {"Kivo  v1.0", "Kivo  v1.0"},
       {"将", "将"},                   // wide: no padding
       {"│", "│ "},                    // narrow, no line to the right
       {"─┌┬├┼└┴", "──┌─┬─├─┼─└─┴─"},  // a line goes on to the right
