@@ -93,10 +93,12 @@ namespace {
 const char STRACE[] = "/usr/bin/strace";
 }
 
-void InjectFault(RunOptions& options, const std::string& calls, const std::string& fault,
-                 int when) {
+void InjectFault(RunOptions& options, const std::string& calls, const std::string& fault, int when,
+                 const std::string& path) {
   const std::string inject = "inject=" + calls + ":" + fault + ":when=" + std::to_string(when);
-  std::vector<std::string> command = {STRACE, "-f", "-qq", "-o", "/dev/null", "-e", inject, "--"};
+  std::vector<std::string> command = {STRACE, "-f", "-qq", "-o", "/dev/null", "-e", inject};
+  if (!path.empty()) command.insert(command.end(), {"-P", path});
+  command.push_back("--");
   command.insert(command.end(), options.command.begin(), options.command.end());
   options.command = command;
   // LeakSanitizer cannot work under a tracer, and would end a sanitized build with 1.

@@ -40,9 +40,10 @@ RunResult RunProgram(const RunOptions& options, const std::string& input);
 // Faults made to order: the program runs under strace, which at the when-th call of
 // the named system calls (a comma-separated list) injects fault as strace takes it:
 // "error=EIO" makes the call fail so, "signal=SIGKILL" kills the program as it makes
-// the call. Tests that use it skip when CanInjectFaults() is false.
+// the call. With a path, only the calls on that path count. Tests that use it skip
+// when CanInjectFaults() is false.
 void InjectFault(RunOptions& options, const std::string& calls, const std::string& fault,
-                 int when = 1);
+                 int when = 1, const std::string& path = "");
 bool CanInjectFaults();
 
 // A running program that a test talks to step by step.

@@ -2,6 +2,7 @@
 // for byte.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -222,6 +223,20 @@ TEST_F(Output, ANonBlockingOutputReadSlowlyGetsEveryByte) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(FirstDifference(Transcript("session.out"), run.output), "") << "session.out";
+}
+
+// Without the C library's GBK conversion the game still plays, with '?' for what it
+// cannot show, and says once why.
+TEST_F(Output, AMissingConversionIsSaidOnceAndTheGameGoesOn) {
+  const std::string module = "/usr/lib/x86_64-linux-gnu/gconv/GBK.so";
+  if (!CanInjectFaults() || access(module.c_str(), F_OK) != 0)
+    GTEST_SKIP() << "needs strace and the C library's " << module;
+  RunOptions options = KivoIn(dir_.Path());
+  InjectFault(options, "openat", "error=ENOENT", 1, module);
+  const RunResult run = RunProgram(options, "3\n\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "                  Kivo  v1.0\n\n1.????\n2.???\n3.??\n\n?????\n????...\n");
+  EXPECT_EQ(run.errors, "kivo: cannot convert between GBK and UTF-8: Invalid argument\n");
 }
 
 }  // namespace
