@@ -77,6 +77,28 @@ std::string TwoByteGbk(std::string_view typed, Encoding from) {
   return Utf8ToGbk(typed, gbk) && gbk.size() == 2 && IsGbkPair(gbk) ? gbk : "?";
 }
 
+// The ambiguous characters all lie in GBK's rows A1, A2 and A9: their places in
+// AMBIGUOUS, indexed by those rows and the trail byte, -1 where there is none. (A
+// character outside those rows would make at() fail, and the build with it.)
+constexpr int RowOf(char lead) {
+  return lead == '\xA1' ? 0 : lead == '\xA2' ? 1 : lead == '\xA9' ? 2 : -1;
+}
+constexpr auto AMBIGUOUS_PLACES = [] {
+  std::array<std::array<int, 256>, 3> places{};
+  for (auto& row : places)
+    for (int& place : row) place = -1;
+  for (std::size_t k = 0; k < AMBIGUOUS.size(); ++k)
+    places.at(RowOf(AMBIGUOUS[k].gbk[0]))[static_cast<unsigned char>(AMBIGUOUS[k].gbk[1])] =
+        static_cast<int>(k);
+  return places;
+}();
+
+// The place of a GBK pair in AMBIGUOUS, or -1 when it is no ambiguous character.
+int AmbiguousIndex(char lead, char trail) {
+  const int row = RowOf(lead);
+  return row < 0 ? -1 : AMBIGUOUS_PLACES[row][static_cast<unsigned char>(trail)];
+}
+
 }  // namespace
 
 bool IsGbkPair(std::string_view s) {
@@ -109,21 +131,13 @@ Encoding EncodingFromLocale(const char* lcAll, const char* lcCtype, const char* 
 std::string Padded(std::string_view gbk, const Widths& widths) {
   if (widths.wide == Widths::AllWide().wide) return std::string(gbk);
   std::string padded;
-  padded.reserve(gbk.size());
-  for (std::size_t i = 0; i < gbk.size();) {
-    if (!IsGbkPair(gbk.substr(i))) {
-      padded += gbk[i++];
-      continue;
-    }
-    const char lead = gbk[i];
-    const char trail = gbk[i + 1];
-    padded.append(gbk, i, 2);
-    i += 2;
-    for (std::size_t k = 0; k < AMBIGUOUS.size(); ++k) {
-      if (AMBIGUOUS[k].gbk[0] != lead || AMBIGUOUS[k].gbk[1] != trail) continue;
-      if (!widths.wide[k]) padded += AMBIGUOUS[k].line ? AMBIGUOUS[0].gbk : " ";
-      break;
-    }
+  padded.reserve(2 * gbk.size());
+  for (std::size_t i = 0; i < gbk.size(); ++i) {
+    padded += gbk[i];
+    if (!IsGbkPair(gbk.substr(i, 2))) continue;
+    padded += gbk[++i];
+    const int k = AmbiguousIndex(gbk[i - 1], gbk[i]);
+    if (k >= 0 && !widths.wide[k]) padded += AMBIGUOUS[k].line ? AMBIGUOUS[0].gbk : " ";
   }
   return padded;
 }
