@@ -171,11 +171,6 @@ std::string ToUtf8(std::string_view gbk, const Widths& widths) {
   return utf8;
 }
 
-std::string Utf8Of(wchar_t c) {
-  char bytes[3];
-  return std::string(bytes, PutUtf8(c, bytes));
-}
-
 std::string ToGbk(std::string_view typed, Encoding from) {
   std::string gbk;
   for (std::size_t i = 0; i < typed.size();) {

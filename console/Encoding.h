@@ -92,8 +92,4 @@ std::string ToUtf8(std::string_view gbk, const Widths& widths = Widths::AllNarro
 // of a valid character, becomes one '?'.
 std::string ToGbk(std::string_view typed, Encoding from);
 
-// One character as the bytes of UTF-8; the character must be of the Basic
-// Multilingual Plane, as every GBK character is.
-std::string Utf8Of(wchar_t c);
-
 }  // namespace console

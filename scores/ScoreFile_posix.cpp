@@ -10,13 +10,13 @@
 #include <chrono>
 #include <climits>
 #include <ctime>
-#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "console/Signals_posix.h"
 #include "scores/ScoreFile.h"
+#include "scores/TemporaryName.h"
 
 namespace {
 
@@ -41,16 +41,6 @@ class Fd {
 
 // As many links as the kernel follows in one path; a loop ends there.
 constexpr int LINK_LIMIT = 40;
-
-// Every Kivo names its temporary files so, whatever the leaderboard file is called,
-// so that the leftovers of a killed save are known for what they are.
-constexpr std::string_view TEMPORARY_PREFIX = ".Score.txt.kivo-";
-constexpr std::string_view TEMPORARY_LETTERS =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr std::size_t TEMPORARY_RANDOM = 6;
-
-// A leftover is removed only once no save can still be writing it.
-constexpr std::time_t LEFTOVER_SECONDS = 60;
 
 // Someone else's link could aim a write at this user's own files, or a read at the
 // lines they keep private.
@@ -138,12 +128,6 @@ bool WriteInPlace(int fd, std::string_view content, off_t oldSize) {
     return false;
   }
   return WriteAt(fd, content, 0) && ftruncate(fd, size) == 0 && fsync(fd) == 0;
-}
-
-bool IsTemporaryName(std::string_view name) {
-  return name.size() == TEMPORARY_PREFIX.size() + TEMPORARY_RANDOM &&
-         name.substr(0, TEMPORARY_PREFIX.size()) == TEMPORARY_PREFIX &&
-         name.find_first_not_of(TEMPORARY_LETTERS, TEMPORARY_PREFIX.size()) == std::string::npos;
 }
 
 // What a try at replacing the file came to. InPlace: the folder takes no new file,
@@ -236,13 +220,10 @@ bool ScoreFile::Write(std::string_view content) {
 }
 
 Replaced ScoreFile::Place::Replace(std::string_view content) {
-  static std::mt19937 random{std::random_device{}()};
   std::string temporary;
   Fd fd;
   for (int attempt = 0; attempt < 100 && !fd.IsOpen(); ++attempt) {
-    temporary = TEMPORARY_PREFIX;
-    for (std::size_t i = 0; i < TEMPORARY_RANDOM; ++i)
-      temporary += TEMPORARY_LETTERS[random() % TEMPORARY_LETTERS.size()];
+    temporary = TemporaryName();
     // A new file gets 0666 less the umask; a replacement is private until it has
     // the old file's owner and bits.
     fd = Fd(openat(folder.Get(), temporary.c_str(),

@@ -8,21 +8,15 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <random>
 
 #include "scores/ScoreFile.h"
+#include "scores/TemporaryName.h"
 
 // Windows has no links on the way to follow; the rest is as on other systems, as
 // far as Windows lets it be: no owner is kept, and a file opened by another program
 // may refuse both ways of writing it.
 
 namespace {
-
-constexpr std::string_view TEMPORARY_PREFIX = ".Score.txt.kivo-";
-constexpr std::string_view TEMPORARY_LETTERS =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr std::size_t TEMPORARY_RANDOM = 6;
-constexpr std::time_t LEFTOVER_SECONDS = 60;
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -137,15 +131,11 @@ Found ScoreFile::Read(std::string& text, bool& whole) {
 }
 
 bool ScoreFile::Write(std::string_view content) {
-  static std::mt19937 random{std::random_device{}()};
   Place& p = *place_;
   const std::string text = WithCrLf(content);
   if (p.exists && _access(p.path.c_str(), 06) != 0) return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary(TEMPORARY_PREFIX);
-    for (std::size_t i = 0; i < TEMPORARY_RANDOM; ++i)
-      temporary += TEMPORARY_LETTERS[random() % TEMPORARY_LETTERS.size()];
-    temporary = p.Beside(temporary);
+    const std::string temporary = p.Beside(TemporaryName());
     int fd = -1;
     if (_sopen_s(&fd, temporary.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _SH_DENYRW,
                  _S_IREAD | _S_IWRITE) != 0) {
@@ -174,12 +164,9 @@ void ScoreFile::Place::RemoveLeftovers() const {
   if (search == -1) return;
   const std::time_t now = std::time(nullptr);
   do {
-    const std::string_view name = found.name;
-    const bool ours = name.size() == TEMPORARY_PREFIX.size() + TEMPORARY_RANDOM &&
-                      name.find_first_not_of(TEMPORARY_LETTERS, TEMPORARY_PREFIX.size()) ==
-                          std::string_view::npos;
-    if (ours && (found.attrib & _A_SUBDIR) == 0 && now - found.time_write > LEFTOVER_SECONDS)
-      std::remove(Beside(name).c_str());
+    if (IsTemporaryName(found.name) && (found.attrib & _A_SUBDIR) == 0 &&
+        now - found.time_write > LEFTOVER_SECONDS)
+      std::remove(Beside(found.name).c_str());
   } while (_findnext64(search, &found) == 0);
   _findclose(search);
 }

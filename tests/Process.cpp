@@ -11,8 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/Files.h"
 
 namespace {
 
@@ -88,6 +91,16 @@ RunOptions KivoIn(const std::string& workDir) {
 }
 
 bool CanSwitchUser() { return geteuid() == 0; }
+
+const std::string& KivoForAnyUser() {
+  static const ScratchDir folder;
+  static const std::string binary = [] {
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms(0755));
+    std::filesystem::copy_file(KIVO_BINARY, folder.File("kivo"));
+    return folder.File("kivo");
+  }();
+  return binary;
+}
 
 namespace {
 const char STRACE[] = "/usr/bin/strace";

@@ -34,6 +34,11 @@ RunOptions KivoIn(const std::string& workDir);
 
 // Whether this process may run programs as another user.
 bool CanSwitchUser();
+// The user that the tests run the program as when it must be someone else.
+constexpr int NOBODY = 65534;
+// The kivo built here, copied once into a folder that every user can reach,
+// wherever the build folder lies.
+const std::string& KivoForAnyUser();
 
 RunResult RunProgram(const RunOptions& options, const std::string& input);
 

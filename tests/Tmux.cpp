@@ -1,5 +1,7 @@
 #include "tests/Tmux.h"
 
+#include "tests/TestSupport.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -114,10 +116,13 @@ std::string Tmux::Run(const std::string& arguments) {
 void Tmux::Type(const std::string& keys) { Run("send-keys -t kivo '" + keys + "' Enter"); }
 
 std::vector<std::string> Tmux::Screen(const std::string& options) {
-  std::vector<std::string> lines;
-  std::istringstream in(Run("capture-pane " + options + " -t kivo"));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return SplitLines(Run("capture-pane " + options + " -t kivo"));
+}
+
+std::string LastLine(const std::vector<std::string>& screen) {
+  for (auto it = screen.rbegin(); it != screen.rend(); ++it)
+    if (it->find_first_not_of(' ') != std::string::npos) return *it;
+  return "";
 }
 
 std::vector<std::string> Tmux::OpenGame() {
@@ -140,14 +145,12 @@ std::vector<std::string> Tmux::WaitFor(const std::string& text, double timeoutSe
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
   while (std::chrono::steady_clock::now() < deadline) {
-    std::vector<std::string> lines = Screen();
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-      if (it->find_first_not_of(' ') == std::string::npos) continue;
-      if (it->size() >= text.size() &&
-          it->compare(it->find_last_not_of(' ') + 1 - text.size(), text.size(), text) == 0)
-        return lines;
-      break;
-    }
+    const std::vector<std::string> lines = Screen();
+    std::string last = LastLine(lines);
+    last.erase(last.find_last_not_of(' ') + 1);
+    if (last.size() >= text.size() &&
+        last.compare(last.size() - text.size(), text.size(), text) == 0)
+      return lines;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ADD_FAILURE() << "the screen never showed \"" << text << "\"";
@@ -181,6 +184,12 @@ void ExpectAlignedBoard(const std::vector<std::string>& screen, std::size_t top,
       EXPECT_EQ(cells[BOARD_LEFT + 4 * col + 2], glyphs[boardRow - 1][col - 1]) << "column " << col;
   }
   EXPECT_EQ(boardRow, 10);
+}
+
+int Count(const std::vector<std::string>& screen, const std::string& text) {
+  int count = 0;
+  for (const std::string& line : screen) count += line.find(text) != std::string::npos;
+  return count;
 }
 
 std::vector<std::vector<std::string>> StartingGlyphs() {

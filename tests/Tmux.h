@@ -73,5 +73,11 @@ constexpr int BOARD_LEFT = 14;
 void ExpectAlignedBoard(const std::vector<std::string>& screen, std::size_t top,
                         const std::vector<std::vector<std::string>>& glyphs);
 
+// The last line of a screen that is not blank.
+std::string LastLine(const std::vector<std::string>& screen);
+
+// How many lines of the screen hold the text.
+int Count(const std::vector<std::string>& screen, const std::string& text);
+
 // The starting layout as the screen shows it, row 1 first.
 std::vector<std::vector<std::string>> StartingGlyphs();

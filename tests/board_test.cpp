@@ -143,13 +143,6 @@ TEST(Display, DrawsTheStartingLayoutByteForByteInGbk) {
   EXPECT_EQ(Drawn(ChessBoard(), console::Encoding::Gbk), expected);
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 int DisplayWidth(const std::string& utf8) {
   std::mbstate_t state{};
   std::wstring wide(utf8.size(), L'\0');

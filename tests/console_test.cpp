@@ -6,6 +6,7 @@
 #include "console/Console.h"
 #include "console/ConsoleLook.h"
 #include "console/Encoding.h"
+#include "tests/Dialogue.h"
 #include "tests/TestSupport.h"
 
 using console::Encoding;
@@ -178,7 +179,7 @@ TEST(ConsoleOutput, ClearingWritesNothingUnlessItIsATerminal) {
   {
     ConsoleCapture capture("", Encoding::Utf8, true);
     console::ClearScreen();
-    EXPECT_EQ(capture.Output(), "\x1B[H\x1B[2J\x1B[3J");
+    EXPECT_EQ(capture.Output(), CLEAR_SCREEN);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "tests/Dialogue.h"
 #include "tests/Files.h"
 #include "tests/Process.h"
 #include "tests/Target.h"
@@ -13,10 +14,7 @@
 
 namespace {
 
-const std::string MENU = "1.开始游戏\n2.排行榜\n3.退出\n\n您的选择：";
-const std::string FIRST_SCREEN = "                  Kivo  v1.0\n\n" + MENU;
 const std::string PAUSE = "按任意键继续...";
-const std::string FAREWELL = "\n游戏结束...\n";
 
 const std::vector<std::string> UTF8 = {"LC_ALL=C.UTF-8"};
 const std::vector<std::string> GBK = {"LANG=zh_CN.GBK"};

@@ -21,23 +21,11 @@ namespace fs = std::filesystem;
 
 const std::string OLD_FILE = "A 50\nB 40\nC 30\nD 20\nE 3\n";
 const std::string NEW_FILE = "A 50\nB 40\nC 30\nD 20\nLi 5\n";
-constexpr int NOBODY = 65534;
 
 // How a save goes: as the owner of the folder and the file, which replaces the file
 // by a new one, or as another user who may write the file but not replace it (the
 // folder takes no new file), which writes it in place.
 enum class Save { Replacing, InPlace };
-
-// A copy of the program that another user can reach, wherever the build folder lies.
-const std::string& BinaryForAnotherUser() {
-  static const ScratchDir folder;
-  static const std::string binary = [] {
-    fs::permissions(folder.Path(), fs::perms(0755));
-    fs::copy_file(KIVO_BINARY, folder.File("kivo"));
-    return folder.File("kivo");
-  }();
-  return binary;
-}
 
 struct Attempt {
   std::string file;
@@ -50,7 +38,7 @@ RunOptions OptionsFor(const std::string& folder, Save save) {
   if (save == Save::InPlace) {
     fs::permissions(folder, fs::perms(0755));
     fs::permissions(folder + "/Score.txt", fs::perms(0666));
-    options.command = {BinaryForAnotherUser()};
+    options.command = {KivoForAnyUser()};
     options.uid = NOBODY;
   }
   return options;

@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "game/Options.h"
+#include "tests/Dialogue.h"
 #include "tests/Files.h"
 #include "tests/Process.h"
+#include "tests/TestSupport.h"
 
 namespace {
-
-const std::string FIRST_SCREEN =
-    "                  Kivo  v1.0\n\n1.开始游戏\n2.排行榜\n3.退出\n\n您的选择：";
-const std::string FAREWELL = "\n游戏结束...\n";
 
 TEST(Arguments, FollowTheUsualConventions) {
   struct Case {

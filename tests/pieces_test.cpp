@@ -9,28 +9,10 @@
 #include "board/Layout.h"
 #include "pieces/Chess.h"
 #include "pieces/PieceFactory.h"
+#include "tests/Squares.h"
 #include "tests/TestSupport.h"
 
 namespace {
-
-using Square = std::pair<int, int>;
-using Squares = std::set<Square>;
-
-Squares operator+(Squares a, const Squares& b) {
-  a.insert(b.begin(), b.end());
-  return a;
-}
-// The squares of a row or a column from one end to the other, both included.
-Squares RowSpan(int row, int fromCol, int toCol) {
-  Squares s;
-  for (int c = std::min(fromCol, toCol); c <= std::max(fromCol, toCol); ++c) s.insert({row, c});
-  return s;
-}
-Squares ColSpan(int col, int fromRow, int toRow) {
-  Squares s;
-  for (int r = std::min(fromRow, toRow); r <= std::max(fromRow, toRow); ++r) s.insert({r, col});
-  return s;
-}
 
 struct Placed {
   int row;
@@ -53,14 +35,6 @@ void Lay(const Position& position) {
     theBoard.SetCell(p.row, p.col, Utf8ToGbk(p.glyph));
     theBoard.SetId(p.row, p.col, 99);
   }
-}
-
-Squares Reachable(const Chess& piece) {
-  Squares s;
-  for (int r = 1; r <= 10; ++r)
-    for (int c = 1; c <= 9; ++c)
-      if (piece.CanReach(r, c)) s.insert({r, c});
-  return s;
 }
 
 struct Case {

@@ -8,17 +8,15 @@
 
 #include <iostream>
 
+#include "tests/Dialogue.h"
 #include "tests/Files.h"
 #include "tests/PseudoTerminal.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
 using Answers = PseudoTerminal::Answers;
 
-const std::string MENU = "1.开始游戏\n2.排行榜\n3.退出\n\n您的选择：";
-const std::string FIRST_SCREEN = "                  Kivo  v1.0\n\n" + MENU;
-const std::string FAREWELL = "\n游戏结束...\n";
-const std::string CLEAR = "\x1B[H\x1B[2J\x1B[3J";
 const std::string PROMPT = "Your getting chess(行/列): ";
 const std::string UNPADDED_EDGE = "┌─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┐";
 const std::string PADDED_EDGE = "┌───┬───┬───┬───┬───┬───┬───┬───┬───┬───┬───┐ ";
@@ -90,7 +88,7 @@ TEST_F(Probe, RepliesAfterTheWaitAreDropped) {
             FIRST_SCREEN +
                 "---------------------------\n当前排行: \n---------------------------\n"
                 "当前没有排行\n---------------------------\n\n按任意键继续..." +
-                CLEAR + MENU + FAREWELL);
+                CLEAR_SCREEN + MENU + FAREWELL);
 }
 
 // The terminal reads lines again however the probe ends: a signal that would end the

@@ -18,15 +18,14 @@
 #include "board/ChessBoard.h"
 #include "game/Menu.h"
 #include "players/Player.h"
+#include "tests/Dialogue.h"
 #include "tests/Files.h"
 #include "tests/Process.h"
+#include "tests/Squares.h"
 #include "tests/TestSupport.h"
 #include "tests/Tmux.h"
 
 namespace {
-
-using Square = std::pair<int, int>;
-using Squares = std::set<Square>;
 
 // The line of board row r in a drawing whose top edge is line top.
 std::size_t LineOfRow(std::size_t top, int row) {
@@ -77,25 +76,6 @@ SetApart ReadSetApart(const std::vector<std::string>& styled, std::size_t top) {
   return found;
 }
 
-Squares Span(Square from, Square to) {
-  Squares squares;
-  for (int r = std::min(from.first, to.first); r <= std::max(from.first, to.first); ++r)
-    for (int c = std::min(from.second, to.second); c <= std::max(from.second, to.second); ++c)
-      squares.insert({r, c});
-  return squares;
-}
-
-Squares operator+(Squares a, const Squares& b) {
-  a.insert(b.begin(), b.end());
-  return a;
-}
-
-int Count(const std::vector<std::string>& screen, const std::string& text) {
-  int count = 0;
-  for (const std::string& line : screen) count += line.find(text) != std::string::npos;
-  return count;
-}
-
 void Show(const std::string& what, const std::vector<std::string>& lines) {
   std::ostringstream shown;
   for (const std::string& line : lines) shown << line << "\n";
@@ -141,8 +121,7 @@ TEST_F(LiftedOnScreen, TheBottomCannonShowsItselfAndWhereItMayGo) {
   // Up to the screen on (3, 2), then the enemy horse behind it; left one square;
   // right up to its own cannon, behind which nothing is an enemy; down one square.
   const Square capture{1, 2};
-  const Squares reach =
-      Span({7, 2}, {4, 2}) + Squares{capture, {8, 1}, {9, 2}} + Span({8, 3}, {8, 7});
+  const Squares reach = ColSpan(2, 7, 4) + Squares{capture, {8, 1}, {9, 2}} + RowSpan(8, 3, 7);
   EXPECT_EQ(marks.Green(), reach);
   for (const auto& [square, cell] : marks.green) {
     if (square == capture) {
@@ -176,8 +155,7 @@ TEST_F(LiftedOnScreen, ATopPieceAfterOneHalfMoveAndTheLastMoveAfterIt) {
   EXPECT_TRUE(marks.reversed[origin].bold && marks.reversed[origin].foreground == 39);
   // Down past the screen on (8, 8) to the enemy horse; up to its own horse; left to
   // its own cannon; right to the edge.
-  const Squares reach =
-      Squares{{2, 8}, capture, {3, 9}} + Span({4, 8}, {7, 8}) + Span({3, 3}, {3, 7});
+  const Squares reach = Squares{{2, 8}, capture, {3, 9}} + ColSpan(8, 4, 7) + RowSpan(3, 3, 7);
   EXPECT_EQ(marks.Green(), reach);
   EXPECT_EQ(marks.green[capture].text, "马");
   EXPECT_EQ(marks.green[capture].foreground, 31);
@@ -299,9 +277,8 @@ TEST_F(LiftedInProcess, AClearedTerminalWithoutColoursGetsTheTranscript) {
     EXPECT_EQ(RunKivo(), 0);
     output = capture.Output();
   }
-  const std::string clear = "\x1B[H\x1B[2J\x1B[3J";
-  for (std::size_t at; (at = output.find(clear)) != std::string::npos;)
-    output.erase(at, clear.size());
+  for (std::size_t at; (at = output.find(CLEAR_SCREEN)) != std::string::npos;)
+    output.erase(at, CLEAR_SCREEN.size());
   EXPECT_EQ(FirstDifference(Transcript("session.out"), output), "");
 }
 
@@ -344,18 +321,12 @@ TEST_F(LiftedInProcess, TheGreenSquaresAreExactlyThePiecesMap) {
         SCOPED_TRACE("position " + std::to_string(position) + ", pick-up " + std::to_string(row) +
                      " " + std::to_string(col));
         const Chess& piece = *player.PieceOfId(player.heldId);
-        Squares reach;
-        for (int r = 1; r <= 10; ++r)
-          for (int c = 1; c <= 9; ++c)
-            if (piece.CanReach(r, c)) reach.insert({r, c});
+        const Squares reach = Reachable(piece);
 
         capture.Clear();
         console::UseColor(true);
         theBoard.Display(player.Hand());
-        std::vector<std::string> lines;
-        std::istringstream drawn(capture.Output());
-        for (std::string line; std::getline(drawn, line);) lines.push_back(line);
-        const SetApart marks = ReadSetApart(lines, 0);
+        const SetApart marks = ReadSetApart(SplitLines(capture.Output()), 0);
         EXPECT_EQ(marks.elsewhere, std::vector<std::string>{});
         EXPECT_EQ(marks.Green(), reach);
         const Square origin{row, col};

@@ -37,7 +37,6 @@ const std::string TABLE = "A 50\nB 40\nC 30\nD 20\nE 3\n";
 const std::string RECORDED = "A 50\nB 40\nC 30\nD 20\nLi 5\n";
 const std::string NOBODY_RANKING = "当前没有排行";
 const std::string SAVE_FAILED = "排行榜保存失败...";
-constexpr int NOBODY = 65534;
 constexpr int OTHER = 65533;       // another user who shares folders with the player
 constexpr unsigned GAMES = 65530;  // a group that both of them are in
 const std::string SECRET = "hunter2 4242\n";
@@ -47,7 +46,7 @@ class ScoreFile : public ::testing::Test {
   RunOptions Options(int uid = -1) const { return OptionsIn(dir_.Path(), uid); }
   RunOptions OptionsIn(const std::string& folder, int uid = -1) const {
     RunOptions options = KivoIn(folder);
-    if (uid >= 0) options.command = {binDir_.File("kivo")};
+    if (uid >= 0) options.command = {KivoForAnyUser()};
     options.uid = uid;
     options.timeoutSeconds = 20;
     return options;
@@ -62,17 +61,13 @@ class ScoreFile : public ::testing::Test {
     const std::vector<std::string> names = FilesIn(dir_.Path());
     return {names.begin(), names.end()};
   }
-  // The other user gets a folder to play in and a copy of the program that it can
-  // reach, wherever the build folder lies.
+  // The other user gets a folder to play in.
   void RequireOtherUser() {
     if (!CanSwitchUser()) GTEST_SKIP() << "running the program as another user needs root";
     fs::permissions(dir_.Path(), fs::perms(0777));
-    fs::permissions(binDir_.Path(), fs::perms(0755));
-    fs::copy_file(KIVO_BINARY, binDir_.File("kivo"));
   }
 
   ScratchDir dir_;
-  ScratchDir binDir_;
 };
 
 bool Contains(const std::string& text, const std::string& part) {

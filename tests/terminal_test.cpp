@@ -8,12 +8,6 @@
 
 namespace {
 
-int Count(const std::vector<std::string>& screen, const std::string& text) {
-  int count = 0;
-  for (const std::string& line : screen) count += line.find(text) != std::string::npos;
-  return count;
-}
-
 TEST_F(Tmux, TheBoardIsAlignedAndRedrawnOnAClearedScreen) {
   std::vector<std::vector<std::string>> board = StartingGlyphs();
   Start();

@@ -56,14 +56,6 @@ class WineConsole : public Tmux {
     return screens;
   }
 
-  // The last line of the screen that is not blank.
-  std::string LastLine() {
-    const std::vector<std::string> screen = Screen();
-    for (auto it = screen.rbegin(); it != screen.rend(); ++it)
-      if (it->find_first_not_of(' ') != std::string::npos) return *it;
-    return "";
-  }
-
   std::string exe_;
 };
 
@@ -103,7 +95,7 @@ TEST_F(WineConsole, ThePauseWaitsForOneEnter) {
   Type("2");
   WaitFor("按任意键继续...");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  EXPECT_EQ(LastLine(), "按任意键继续...") << "the Enter after 2 must not end the pause";
+  EXPECT_EQ(LastLine(Screen()), "按任意键继续...") << "the Enter after 2 must not end the pause";
   Type("");
   WaitFor("您的选择：");
 }

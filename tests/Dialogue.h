@@ -1,0 +1,13 @@
+#pragma once
+
+// What the program prints, as a UTF-8 terminal shows it, for the tests that compare
+// whole outputs.
+
+#include <string>
+
+// The fixed texts of the dialogue as a UTF-8 terminal shows them.
+inline const std::string MENU = "1.开始游戏\n2.排行榜\n3.退出\n\n您的选择：";
+inline const std::string FIRST_SCREEN = "                  Kivo  v1.0\n\n" + MENU;
+inline const std::string FAREWELL = "\n游戏结束...\n";
+// What a cleared screen starts with.
+inline const std::string CLEAR_SCREEN = "\x1B[H\x1B[2J\x1B[3J";
