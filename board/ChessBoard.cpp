@@ -1,5 +1,7 @@
 #include "board/ChessBoard.h"
 
+#include <algorithm>
+
 #include "board/Drawing.h"
 #include "board/Indent.h"
 #include "board/Layout.h"
@@ -7,14 +9,15 @@
 
 ChessBoard::ChessBoard() : ids{} { Reset(); }
 
-// Written with SetCell and SetId: GCC 12 at -O2 dropped the same loop over the
-// grids themselves once it was inlined into Reset.
+// Row by row, through pointers. GCC 12 deletes Clear from Reset when it is a loop
+// indexing both grids: ivopts builds the address of a string's length on a literal
+// null base, the late pure-const pass takes that for a null access, stops there and
+// declares Clear const, and Reset drops the call as dead. There is no undefined
+// behaviour to find; a board test catches the loop coming back.
 void ChessBoard::Clear() {
   for (int row = 1; row <= 10; ++row) {
-    for (int col = 1; col <= 9; ++col) {
-      SetCell(row, col, std::string(EMPTY));
-      SetId(row, col, NO_PIECE);
-    }
+    std::fill(&cells[row][1], &cells[row][10], EMPTY);
+    std::fill(&ids[row][1], &ids[row][10], NO_PIECE);
   }
 }
 

@@ -98,6 +98,29 @@ TEST(ChessBoard, ResetRestoresEverySquare) {
   }
 }
 
+// Reset reaches every square of the board through Clear and nothing outside it. A
+// compiler that drops the call of Clear (GCC 12 did, for a loop that indexes both
+// grids) leaves the squares that no piece starts on as they were.
+TEST(ChessBoard, ResetEmptiesEverySquareAndLeavesRowAndColumnZero) {
+  ChessBoard board;
+  for (int row = 0; row <= 10; ++row) {
+    for (int col = 0; col <= 9; ++col) {
+      board.SetCell(row, col, Gbk("炮"));
+      board.SetId(row, col, 23);
+    }
+  }
+  EXPECT_TRUE(board.Reset());
+  const ChessBoard fresh;
+  for (int row = 0; row <= 10; ++row) {
+    for (int col = 0; col <= 9; ++col) {
+      const bool outside = row == 0 || col == 0;
+      EXPECT_EQ(board.GetCell(row, col), outside ? Gbk("炮") : fresh.GetCell(row, col))
+          << row << "," << col;
+      EXPECT_EQ(board.GetId(row, col), outside ? 23 : fresh.GetId(row, col)) << row << "," << col;
+    }
+  }
+}
+
 // The drawing of the starting layout, as a GBK console shows it.
 const char* const STARTING_DRAWING[29] = {
     "┌─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┐",
