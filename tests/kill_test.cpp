@@ -22,6 +22,15 @@ namespace fs = std::filesystem;
 const std::string OLD_FILE = "A 50\nB 40\nC 30\nD 20\nE 3\n";
 const std::string NEW_FILE = "A 50\nB 40\nC 30\nD 20\nLi 5\n";
 
+// A file before and after the save of quick.in's record. Written in place, a new
+// table longer than the old one needs room first; one shorter needs the cut last.
+struct Tables {
+  std::string before;
+  std::string after;
+};
+const Tables GROWING = {OLD_FILE, NEW_FILE};
+const Tables SHRINKING = {"A 50\nB 40\nC 30\nD 20\nEmperor 3\n", NEW_FILE};
+
 // How a save goes: as the owner of the folder and the file, which replaces the file
 // by a new one, or as another user who may write the file but not replace it (the
 // folder takes no new file), which writes it in place.
@@ -47,11 +56,12 @@ RunOptions OptionsFor(const std::string& folder, Save save) {
 // Plays a won game up to the name prompt and stops the program there. The name is
 // typed while it is stopped, so that the clock starts when it goes on; when signal
 // is given, it is sent that long after.
-Attempt RecordOnce(int signal, std::chrono::microseconds delay, Save save = Save::Replacing) {
+Attempt RecordOnce(int signal, std::chrono::microseconds delay, Save save = Save::Replacing,
+                   const std::string& before = OLD_FILE) {
   const std::string input = Transcript("quick.in");
   const std::size_t name = input.find("Li\n");
   ScratchDir dir;
-  WriteFile(dir.File("Score.txt"), OLD_FILE);
+  WriteFile(dir.File("Score.txt"), before);
   Child child(OptionsFor(dir.Path(), save));
   child.Write(input.substr(0, name));
   EXPECT_TRUE(child.ReadUntil("新记录！大侠的名字：", 10));
@@ -143,13 +153,15 @@ TEST(Leaderboard, AnInPlaceSaveReadsAsTheOldOrTheNewTableWhereverTheProgramIsKil
   int old = 0;
   int fresh = 0;
   for (int kill = 0; kill < KILLS; ++kill) {
+    // Every other save makes the table shorter, so that a cut made too early shows.
+    const Tables& tables = kill % 2 == 0 ? GROWING : SHRINKING;
     const auto delay = std::chrono::microseconds(static_cast<long>(typical * 1.5e6 * kill / KILLS));
-    const Attempt killed = RecordOnce(SIGKILL, delay, Save::InPlace);
+    const Attempt killed = RecordOnce(SIGKILL, delay, Save::InPlace, tables.before);
     const std::string table = Table(killed.file);
-    ASSERT_TRUE(table == OLD_FILE || table == NEW_FILE)
+    ASSERT_TRUE(table == Table(tables.before) || table == tables.after)
         << "killed " << delay.count() << " us after the name: \"" << killed.file << '"';
     EXPECT_EQ(killed.others, std::vector<std::string>{});
-    (table == OLD_FILE ? old : fresh) += 1;
+    (table == tables.after ? fresh : old) += 1;
   }
   std::cout << "[ killed    ] " << KILLS << " in-place saves: " << old << " read as the old table, "
             << fresh << " as the new one (saving took about " << typical * 1e3 << " ms)\n";
@@ -162,30 +174,32 @@ TEST(Leaderboard, AnInPlaceSaveKilledAtEachOfItsSystemCallsReadsAsTheOldOrTheNew
   if (!CanSwitchUser())
     GTEST_SKIP() << "writing in place is tried as another user, which needs root";
   if (!CanInjectFaults()) GTEST_SKIP() << "strace cannot run here";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
   int kills = 0;
   int old = 0;
-  for (const char* call : {"openat", "close", "newfstatat", "flock", "getdents64", "read",
-                           "pwrite64", "write", "ftruncate", "fsync", "rename", "renameat",
-                           "renameat2", "unlinkat", "fchown", "fchmod", "rt_sigprocmask"}) {
-    for (int nth = 1;; ++nth) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << call << " number " << nth;
-      ScratchDir dir;
-      WriteFile(dir.File("Score.txt"), OLD_FILE);
-      RunOptions options = OptionsFor(dir.Path(), Save::InPlace);
-      InjectFault(options, call, "signal=SIGKILL", nth);
-      const RunResult run = RunProgram(options, Transcript("quick.in"));
-      const std::string file = ReadFile(dir.File("Score.txt"));
-      const std::string table = Table(file);
-      ASSERT_TRUE(table == OLD_FILE || table == NEW_FILE)
-          << "killed at " << call << " number " << nth << ": \"" << file << '"';
-      EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"Score.txt"});
-      if (run.exitCode == 0) {
-        EXPECT_EQ(file, NEW_FILE) << call;
-        break;
+  for (const Tables& tables : {GROWING, SHRINKING}) {
+    for (const char* call : {"openat", "close", "newfstatat", "flock", "getdents64", "read",
+                             "pwrite64", "write", "ftruncate", "fsync", "rename", "renameat",
+                             "renameat2", "unlinkat", "fchown", "fchmod", "rt_sigprocmask"}) {
+      for (int nth = 1;; ++nth) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << call << " number " << nth;
+        ScratchDir dir;
+        WriteFile(dir.File("Score.txt"), tables.before);
+        RunOptions options = OptionsFor(dir.Path(), Save::InPlace);
+        InjectFault(options, call, "signal=SIGKILL", nth);
+        const RunResult run = RunProgram(options, Transcript("quick.in"));
+        const std::string file = ReadFile(dir.File("Score.txt"));
+        const std::string table = Table(file);
+        ASSERT_TRUE(table == Table(tables.before) || table == tables.after)
+            << "killed at " << call << " number " << nth << ": \"" << file << '"';
+        EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"Score.txt"});
+        if (run.exitCode == 0) {
+          EXPECT_EQ(file, tables.after) << call;
+          break;
+        }
+        ++kills;
+        old += table != tables.after;
       }
-      ++kills;
-      old += table == OLD_FILE;
     }
   }
   std::cout << "[ killed    ] at each system call: " << kills << " kills, " << old

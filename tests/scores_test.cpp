@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "scores/ScoreFile.h"
 #include "scores/ScoreTable.h"
 #include "tests/Files.h"
 #include "tests/Process.h"
@@ -334,6 +335,26 @@ TEST_F(Scores, TheFileKeepsItsPermissions) {
   ConsoleCapture capture;
   ASSERT_TRUE(table_.Record());
   EXPECT_EQ(std::filesystem::status(FILE_NAME).permissions(), std::filesystem::perms(0640));
+}
+
+// Another player's save, or a hand, can put a new file in the place of the one
+// read. Saving over it would drop what it holds unseen, so the save fails and the
+// file that is there now stays as it is.
+TEST_F(Scores, AFileSwappedBetweenTheReadAndTheWriteIsLeftAsItIs) {
+  const std::string read = FileLines({"A 50", "B 40", "C 30", "D 20", "E 3"});
+  const std::string swapped = FileLines({"Z 90", "Y 80", "X 70", "W 60", "V 50"});
+  WriteFile(FILE_NAME, read);
+  ScoreFile file(FILE_NAME);
+  ASSERT_TRUE(file.Lock(1));
+  std::string text;
+  bool whole = false;
+  ASSERT_EQ(file.Read(text, whole), Found::Read);
+  EXPECT_EQ(text, read);
+  WriteFile("swapped", swapped);
+  std::filesystem::rename("swapped", FILE_NAME);
+  EXPECT_FALSE(file.Write(FileLines({"A 50", "B 40", "C 30", "D 20", "Li 5"})));
+  EXPECT_EQ(ReadFile(FILE_NAME), swapped);
+  EXPECT_EQ(FilesHere(), std::vector<std::string>{FILE_NAME}) << "no temporary file is left";
 }
 
 }  // namespace
