@@ -269,8 +269,15 @@ bool ScoreFile::Place::KeepOwner(int fd) const {
 // Only regular files of this user that bear the temporary name exactly, and are
 // too old to belong to a save still running, are removed.
 void ScoreFile::Place::RemoveLeftovers() const {
-  DIR* dir = fdopendir(dup(lock.Get()));
-  if (dir == nullptr) return;
+  // The listing gets a descriptor of its own, which closedir closes; one that
+  // fdopendir refused is still ours to close.
+  const int listed = dup(lock.Get());
+  if (listed < 0) return;
+  DIR* dir = fdopendir(listed);
+  if (dir == nullptr) {
+    close(listed);
+    return;
+  }
   const std::time_t now = std::time(nullptr);
   while (const dirent* entry = readdir(dir)) {
     if (!IsTemporaryName(entry->d_name)) continue;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -155,16 +156,20 @@ TEST_F(ScoreFile, AFolderThatTakesNoNewFileGetsTheFileWrittenInPlace) {
 TEST_F(ScoreFile, OnlyARegularFileIsALeaderboard) {
   struct Case {
     const char* what;
-    void (*make)(const std::string& path);
+    std::function<void(const std::string& path)> make;
     fs::file_type type;
   };
+  // What a link leads to lies in a scratch folder of its own, away from the game's.
+  const ScratchDir elsewhere;
+  const std::string fifo = elsewhere.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
   const Case cases[] = {
       {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); },
        fs::file_type::fifo},
       {"a folder", [](const std::string& path) { fs::create_directory(path); },
        fs::file_type::directory},
-      {"a device", [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
-       fs::file_type::character},
+      {"a link to a FIFO", [&](const std::string& path) { fs::create_symlink(fifo, path); },
+       fs::file_type::fifo},
   };
   for (const Case& c : cases) {
     fs::remove_all(ScorePath());
@@ -710,6 +715,50 @@ TEST_F(ScoreFile, AFailureBeforeTheRenameIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(ReadFile(ScorePath()), TABLE) << c.calls;
     EXPECT_EQ(FilesHere(), std::set<std::string>{"Score.txt"}) << c.calls;
   }
+}
+
+// When the folder cannot be listed for leftovers (here fdopendir's look at the
+// descriptor fails), the save goes on and the descriptor made for the listing is
+// closed all the same.
+TEST_F(ScoreFile, AListingThatCannotStartClosesItsDescriptor) {
+  if (!CanInjectFaults()) GTEST_SKIP() << "strace cannot run here";
+  WriteFile(ScorePath(), TABLE);
+  ScratchDir traced;
+  RunOptions options = Options();
+  std::vector<std::string> command = {"/usr/bin/strace",
+                                      "-f",
+                                      "-qq",
+                                      "-o",
+                                      traced.File("trace"),
+                                      "-e",
+                                      "trace=dup,close,fcntl",
+                                      "-e",
+                                      "inject=fcntl:error=ENOMEM:when=1",
+                                      "-P",
+                                      dir_.Path(),
+                                      "--"};
+  command.insert(command.end(), options.command.begin(), options.command.end());
+  options.command = command;
+  options.env.push_back("ASAN_OPTIONS=detect_leaks=0");
+  const RunResult run = RunProgram(options, Transcript("quick.in"));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(Contains(run.output, SAVE_FAILED));
+  EXPECT_EQ(ReadFile(ScorePath()), RECORDED);
+  std::istringstream trace(ReadFile(traced.File("trace")));
+  int duplicated = 0;
+  std::set<std::string> open;
+  for (std::string line; std::getline(trace, line);) {
+    const std::size_t dup = line.find(" dup(");
+    const std::size_t close = line.find(" close(");
+    if (dup != std::string::npos) {
+      open.insert(line.substr(line.rfind("= ") + 2));
+      ++duplicated;
+    } else if (close != std::string::npos) {
+      open.erase(line.substr(close + 7, line.find(')', close) - close - 7));
+    }
+  }
+  EXPECT_EQ(duplicated, 1) << "one listing";
+  EXPECT_EQ(open, std::set<std::string>{}) << "descriptors left open";
 }
 
 }  // namespace
