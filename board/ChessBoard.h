@@ -49,9 +49,10 @@ class ChessBoard {
   // by the glyph alone: any text but a traditional glyph and EMPTY counts as SIDE_SIMP.
   std::string GetSide(int row, int col) const { return SideOf(cells[row][col]); }
   static std::string SideOf(std::string_view glyph) {
+    // Most squares are empty, and EMPTY is no traditional glyph.
+    if (glyph == EMPTY) return std::string(NONECHESS);
     for (const std::string_view trad : TRAD_GLYPHS)
       if (glyph == trad) return std::string(SIDE_TRAD);
-    if (glyph == EMPTY) return std::string(NONECHESS);
     return std::string(SIDE_SIMP);
   }
   bool Display() const;

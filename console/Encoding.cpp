@@ -26,19 +26,6 @@ char* PutUtf8(wchar_t c, char* out) {
   return out;
 }
 
-// Well-formed GBK as characters; a pair that GBK leaves unassigned becomes '?'.
-void AppendWide(std::string_view gbk, std::wstring& out) {
-  std::wstring wide;
-  if (GbkToWide(gbk, wide)) {
-    out += wide;
-    return;
-  }
-  for (std::size_t i = 0; i < gbk.size(); i += IsAscii(gbk[i]) ? 1 : 2) {
-    if (IsAscii(gbk[i])) out += static_cast<wchar_t>(gbk[i]);
-    else out += GbkToWide(gbk.substr(i, 2), wide) ? wide : L"?";
-  }
-}
-
 // Length of the UTF-8 character at the start of s as its bytes frame it, 0 when they
 // frame none; whether it is well formed is left to the conversion.
 std::size_t Utf8Length(std::string_view s) {
@@ -130,40 +117,52 @@ Encoding EncodingFromLocale(const char* lcAll, const char* lcCtype, const char* 
 
 std::string Padded(std::string_view gbk, const Widths& widths) {
   if (widths.wide == Widths::AllWide().wide) return std::string(gbk);
-  std::string padded;
-  padded.reserve(2 * gbk.size());
-  for (std::size_t i = 0; i < gbk.size(); ++i) {
-    padded += gbk[i];
-    if (!IsGbkPair(gbk.substr(i, 2))) continue;
-    padded += gbk[++i];
-    const int k = AmbiguousIndex(gbk[i - 1], gbk[i]);
-    if (k >= 0 && !widths.wide[k]) padded += AMBIGUOUS[k].line ? AMBIGUOUS[0].gbk : " ";
+  // A character grows by two bytes at most: a pair followed by "─".
+  std::string padded(2 * gbk.size(), '\0');
+  char* out = padded.data();
+  const char* const end = gbk.data() + gbk.size();
+  for (const char* in = gbk.data(); in < end;) {
+    const char lead = *out++ = *in++;
+    // A stray byte is passed on, and the byte after it looked at afresh.
+    if (IsAscii(lead) || in == end || !IsGbkPair({in - 1, 2})) continue;
+    const char trail = *out++ = *in++;
+    const int k = AmbiguousIndex(lead, trail);
+    if (k < 0 || widths.wide[k]) continue;
+    if (AMBIGUOUS[k].line) {
+      *out++ = AMBIGUOUS[0].gbk[0];
+      *out++ = AMBIGUOUS[0].gbk[1];
+    } else {
+      *out++ = ' ';
+    }
   }
+  padded.resize(static_cast<std::size_t>(out - padded.data()));
   return padded;
 }
 
 std::wstring ToWide(std::string_view gbk) {
-  // Well-formed runs are converted whole; each stray byte between them becomes '?'.
   std::wstring wide;
-  std::size_t start = 0;
+  // The C library's GBK takes a lone byte 80 for the euro sign, which no GBK
+  // console shows; text with that byte goes the long way with the other stray bytes.
+  if (gbk.find('\x80') == std::string_view::npos && GbkToWide(gbk, wide)) return wide;
+  wide.clear();
+  std::wstring one;
   for (std::size_t i = 0; i < gbk.size();) {
     if (IsAscii(gbk[i])) {
-      ++i;
-    } else if (IsGbkPair(gbk.substr(i))) {
+      wide += static_cast<wchar_t>(gbk[i++]);
+    } else if (IsGbkPair(gbk.substr(i, 2))) {
+      wide += GbkToWide(gbk.substr(i, 2), one) ? one : L"?";
       i += 2;
     } else {
-      AppendWide(gbk.substr(start, i - start), wide);
       wide += L'?';
-      start = ++i;
+      ++i;
     }
   }
-  AppendWide(gbk.substr(start), wide);
   return wide;
 }
 
 std::string ToUtf8(std::string_view gbk, const Widths& widths) {
-  // Three bytes at most for a character.
   const std::wstring wide = ToWide(Padded(gbk, widths));
+  // Three bytes at most for a character.
   std::string utf8(3 * wide.size(), '\0');
   char* end = utf8.data();
   for (const wchar_t c : wide) end = PutUtf8(c, end);

@@ -121,6 +121,8 @@ TEST(ToUtf8, BytesThatAreNoCharacterBecomeQuestionMarks) {
   EXPECT_EQ(Utf8Of("\xB7\x20"), "? ");  // a lead byte followed by a blank
   EXPECT_EQ(Utf8Of("\xB7\xB1\xB7"), "繁?");
   EXPECT_EQ(Utf8Of(std::string("\xB7\x7F") + "b"), std::string("?\x7F") + "b");  // no trail byte
+  EXPECT_EQ(Utf8Of("\xB7\xB1\xA2\xA0\xB7\xB1"), "繁?繁");  // a pair that GBK leaves unassigned
+  EXPECT_EQ(Utf8Of("\x81\x80\xB7\xB1"), "亐繁");           // 80 as a trail byte is no stray byte
 }
 
 TEST(ToGbk, ConvertsWhatTheTerminalTyped) {
