@@ -106,9 +106,22 @@ void Bind(std::istream& in, std::ostream* out, Encoding encoding, bool padded, b
 
 }  // namespace
 
-void AttachStandard() {
-  const terminal::Output output = terminal::AttachStandard();
+bool WantColor(ColorWhen when, bool escapes, const char* noColor) {
+  if (when != ColorWhen::Auto) return when == ColorWhen::Always;
+  const bool noColorSet = noColor != nullptr && *noColor != '\0';
+  return escapes && !noColorSet;
+}
+
+bool WantClear(bool terminal, const char* term) {
+  return terminal && term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
+
+void AttachStandard(const Settings& settings) {
+  const terminal::Output output = terminal::AttachStandard(settings.term);
   Bind(terminal::StandardInput(), nullptr, output.encoding, output.padded, output.terminal);
+  theState.clear = output.clears;
+  theState.color = !output.colorless && WantColor(settings.color, output.escapes, settings.noColor);
+  UseAmbiWidth(settings.ambiwidth, output.escapes);
 }
 
 void Attach(std::istream& in, std::ostream& out, Encoding encoding, bool terminal) {
@@ -209,23 +222,15 @@ void Pause() {
 void ClearScreen() {
   State& s = theState;
   if (s.ended || !s.clear) return;
-  s.pending += "\x1B[H\x1B[2J\x1B[3J";
+  s.pending += terminal::CLEAR_SCREEN;
   Flush();
 }
-
-void UseClear(bool on) { theState.clear = on; }
 
 bool ClearsScreen() { return theState.clear; }
 
 bool InputEnded() { return theState.ended; }
 
 bool OutputFailed() { return theState.outputFailed; }
-
-bool OutputIsTerminal() { return theState.terminal; }
-
-bool TermApplies() { return terminal::TermApplies(); }
-
-bool ConsoleTakesEscapes() { return terminal::ConsoleTakesEscapes(); }
 
 void UseAmbiWidth(AmbiWidth ambiwidth, bool escapes) {
   State& s = theState;

@@ -18,10 +18,36 @@ namespace console {
 constexpr std::string_view PAUSE_TEXT =
     "\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8...";  // 按任意键继续...
 
-// Binds the console to the process's standard input and output: on Unix with the
-// encoding that the locale names, on a Windows console in its own characters.
-// Output goes out with plain writes, so that each failure is seen with its reason.
-void AttachStandard();
+// How wide the terminal draws the characters that terminals disagree on (the
+// board's frame, □, ⒈ to ⒑): as it answers when asked, one column, or two.
+enum class AmbiWidth { Auto, Single, Double };
+
+enum class ColorWhen { Auto, Always, Never };
+
+// What the user chose, and the environment variables that bear on it, as the game
+// read them once.
+struct Settings {
+  ColorWhen color = ColorWhen::Auto;
+  AmbiWidth ambiwidth = AmbiWidth::Auto;
+  const char* term = nullptr;     // TERM
+  const char* noColor = nullptr;  // NO_COLOR
+};
+
+// Whether to colour: always, never, or on a terminal that takes escape sequences
+// when the user has not set NO_COLOR.
+bool WantColor(ColorWhen when, bool escapes, const char* noColor);
+
+// Whether the output is a terminal that TERM names as one that takes escape
+// sequences: set, and not "dumb". Such a terminal is cleared between drawings.
+bool WantClear(bool terminal, const char* term);
+
+// Binds the console to the process's standard input and output and sets it up:
+// on Unix with the encoding that the locale names, cleared and coloured where TERM
+// names a terminal that takes escape sequences; on a Windows console in its own
+// characters, always cleared, and coloured where it takes escape sequences (the
+// legacy console plays without colours). Output goes out with plain writes, so
+// that each failure is seen with its reason.
+void AttachStandard(const Settings& settings);
 
 // Binds the console to other streams, so whole sessions can run in-process. A
 // terminal flushes every line; otherwise output waits for the next read.
@@ -62,26 +88,11 @@ void Pause();
 // so that a captured transcript holds only the dialogue.
 void ClearScreen();
 
-// Turns clearing the screen on or off; it starts on for a terminal and off
-// otherwise. A terminal that cannot clear (TERM unset or "dumb") turns it off.
-void UseClear(bool on);
-// Whether ClearScreen empties the window, so that a new drawing stands alone.
+// Whether ClearScreen empties the window, so that a new drawing stands alone. It
+// starts on for a terminal and off otherwise.
 bool ClearsScreen();
 
 bool InputEnded();
-
-// Whether standard output is a terminal (on Windows, a console).
-bool OutputIsTerminal();
-
-// Whether TERM tells what the terminal takes, as it does on Unix. A Windows console
-// has no TERM: it clears whatever it takes, and says itself whether it takes escape
-// sequences.
-bool TermApplies();
-bool ConsoleTakesEscapes();
-
-// How wide the terminal draws the characters that terminals disagree on (the
-// board's frame, □, ⒈ to ⒑): as it answers when asked, one column, or two.
-enum class AmbiWidth { Auto, Single, Double };
 
 // Pads each such character to two columns wherever the terminal draws it one
 // column wide. With Auto a terminal is asked once, when escapes says that it takes
@@ -90,8 +101,7 @@ enum class AmbiWidth { Auto, Single, Double };
 // a pipe, nor where GBK bytes go out as they stand.
 void UseAmbiWidth(AmbiWidth ambiwidth, bool escapes);
 
-// Turns colours on or off; they start off. A Windows console that takes no escape
-// sequences gets them as attributes of its own.
+// Turns colours on or off; they start off.
 void UseColor(bool on);
 bool UsesColor();
 

@@ -18,9 +18,20 @@ bool GbkToWide(std::string_view gbk, std::wstring& wide);
 // Typed UTF-8 as GBK, all or nothing.
 bool Utf8ToGbk(std::string_view utf8, std::string& gbk);
 
+// Empties the window and homes the cursor.
+constexpr std::string_view CLEAR_SCREEN = "\x1B[H\x1B[2J\x1B[3J";
+
 // How the standard output takes the game's text.
 struct Output {
   bool terminal = false;
+  // Whether it takes escape sequences: a Unix terminal that TERM names as one that
+  // does, a Windows console that says it does.
+  bool escapes = false;
+  // Whether a drawing is cleared away: where escape sequences are taken, and on
+  // any Windows console, which the console clears with calls where it takes none.
+  bool clears = false;
+  // A Windows console that takes no escape sequences shows no colours.
+  bool colorless = false;
   // What the console converts the text to before it is written; a Windows console
   // gets GBK, and converts it itself.
   Encoding encoding = Encoding::Gbk;
@@ -29,8 +40,9 @@ struct Output {
   bool padded = false;
 };
 
-// Sets the standard streams up for the game, once, and tells what the output is.
-Output AttachStandard();
+// Sets the standard streams up for the game, once, and tells what the output is;
+// term is TERM, which names what a Unix terminal takes.
+Output AttachStandard(const char* term);
 
 // Standard input as the game reads it.
 std::istream& StandardInput();
@@ -38,12 +50,6 @@ std::istream& StandardInput();
 // Writes all of text to standard output; 0, or the reason of the failure (an errno
 // value) when the output can take nothing more.
 int WriteStandard(std::string_view text);
-
-// Whether TERM tells what the terminal takes; a Windows console has no TERM.
-bool TermApplies();
-// Whether a Windows console takes escape sequences. Where it does not, the console
-// sets colours and clears with calls of its own instead.
-bool ConsoleTakesEscapes();
 
 // How wide the terminal draws each ambiguous character, as it shows when asked;
 // nothing when it cannot be asked or does not answer. On Unix it is asked only when

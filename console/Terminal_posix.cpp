@@ -18,6 +18,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "console/Console.h"
 #include "console/Signals_posix.h"
 #include "console/Terminal.h"
 
@@ -231,9 +232,11 @@ bool Utf8ToGbk(std::string_view utf8, std::string& gbk) {
   return converted;
 }
 
-Output AttachStandard() {
+Output AttachStandard(const char* term) {
   Output output;
   output.terminal = isatty(STDOUT_FILENO) == 1;
+  output.escapes = WantClear(output.terminal, term);
+  output.clears = output.escapes;
   output.encoding =
       EncodingFromLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   output.padded = output.encoding == Encoding::Utf8;
@@ -259,10 +262,6 @@ int WriteStandard(std::string_view text) {
   }
   return 0;
 }
-
-bool TermApplies() { return true; }
-
-bool ConsoleTakesEscapes() { return false; }
 
 std::optional<Widths> MeasureWidths(bool escapes) {
   if (!escapes || !SameTerminal()) return std::nullopt;

@@ -9,7 +9,6 @@
 #include <streambuf>
 #include <vector>
 
-#include "console/ConsoleLook.h"
 #include "console/Terminal.h"
 
 namespace console::terminal {
@@ -28,7 +27,6 @@ bool IsConsole(HANDLE handle) {
 struct ConsoleState {
   bool output = false;   // standard output is a console
   bool escapes = false;  // and it takes escape sequences
-  WORD plain = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;  // its colours at the start
 };
 
 ConsoleState theConsole;
@@ -95,7 +93,7 @@ bool WriteWide(std::wstring_view text) {
   return true;
 }
 
-// Empties the console's buffer and homes the cursor.
+// Empties the console's buffer and homes the cursor, with its colours as they are.
 void ClearConsole() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(Out(), &info)) return;
@@ -103,35 +101,20 @@ void ClearConsole() {
   const COORD home = {0, 0};
   DWORD written;
   FillConsoleOutputCharacterW(Out(), L' ', cells, home, &written);
-  FillConsoleOutputAttribute(Out(), theConsole.plain, cells, home, &written);
+  FillConsoleOutputAttribute(Out(), info.wAttributes, cells, home, &written);
   SetConsoleCursorPosition(Out(), home);
 }
 
-// Text with the game's escape sequences on a console that takes none: the colours
-// become attributes, the clear becomes calls.
-bool WriteWithCalls(std::wstring_view text) {
-  static ConsoleLook look;
-  while (!text.empty()) {
-    const std::size_t escape = text.find(L'\x1B');
-    if (!WriteWide(text.substr(0, escape))) return false;
-    if (escape == std::wstring_view::npos) break;
-    text.remove_prefix(escape);
-    std::size_t end = 2;
-    while (end < text.size() && (text[end] == L';' || (text[end] >= L'0' && text[end] <= L'9')))
-      ++end;
-    if (end >= text.size()) break;
-    // The parameters are digits and ';', so each narrows to itself.
-    const std::wstring_view wide = text.substr(2, end - 2);
-    const std::string parameters(wide.begin(), wide.end());
-    if (text[end] == L'm') {
-      look.Apply(parameters);
-      SetConsoleTextAttribute(Out(), look.Attributes(theConsole.plain));
-    } else if (text[end] == L'J' && parameters == "2") {
-      ClearConsole();
-    }
-    text.remove_prefix(end + 1);
+// The clear is the only escape sequence that a console that takes none is sent; it
+// gets it as calls.
+bool WriteConsoleText(std::string_view gbk) {
+  for (;;) {
+    const std::size_t clear = theConsole.escapes ? gbk.npos : gbk.find(CLEAR_SCREEN);
+    if (!WriteWide(ToWide(gbk.substr(0, clear)))) return false;
+    if (clear == gbk.npos) return true;
+    ClearConsole();
+    gbk.remove_prefix(clear + CLEAR_SCREEN.size());
   }
-  return true;
 }
 
 // The width of one character as the console moves its cursor, written where the
@@ -167,17 +150,17 @@ bool Utf8ToGbk(std::string_view utf8, std::string& gbk) {
   return w > 0 && n > 0 && !lossy;
 }
 
-Output AttachStandard() {
+Output AttachStandard(const char*) {
   theConsole = ConsoleState{};
   DWORD mode;
   theConsole.output = GetConsoleMode(Out(), &mode) != 0;
-  if (theConsole.output) {
-    theConsole.escapes = SetConsoleMode(Out(), mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (GetConsoleScreenBufferInfo(Out(), &info)) theConsole.plain = info.wAttributes;
-  }
+  theConsole.escapes =
+      theConsole.output && SetConsoleMode(Out(), mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
   Output output;
   output.terminal = theConsole.output;
+  output.escapes = theConsole.escapes;
+  output.clears = theConsole.output;
+  output.colorless = theConsole.output && !theConsole.escapes;
   output.encoding = Encoding::Gbk;
   output.padded = theConsole.output;
   return output;
@@ -191,11 +174,7 @@ std::istream& StandardInput() {
 }
 
 int WriteStandard(std::string_view text) {
-  if (theConsole.output) {
-    const std::wstring wide = ToWide(text);
-    const bool written = theConsole.escapes ? WriteWide(wide) : WriteWithCalls(wide);
-    return written ? 0 : EIO;
-  }
+  if (theConsole.output) return WriteConsoleText(text) ? 0 : EIO;
   // Redirected: GBK bytes, and CR LF from the C runtime's text mode.
   while (!text.empty()) {
     const int n = _write(1, text.data(), static_cast<unsigned>(text.size()));
@@ -206,10 +185,6 @@ int WriteStandard(std::string_view text) {
   }
   return 0;
 }
-
-bool TermApplies() { return false; }
-
-bool ConsoleTakesEscapes() { return theConsole.escapes; }
 
 std::optional<Widths> MeasureWidths(bool) {
   CONSOLE_SCREEN_BUFFER_INFO info;

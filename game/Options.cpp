@@ -49,20 +49,3 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   }
   return options;
 }
-
-namespace {
-
-// A terminal that TERM does not name, or names "dumb", knows no escape sequences.
-bool IsDumb(const char* term) {
-  return term == nullptr || *term == '\0' || std::string_view(term) == "dumb";
-}
-
-}  // namespace
-
-bool WantColor(ColorWhen when, bool escapes, const char* noColor) {
-  if (when != ColorWhen::Auto) return when == ColorWhen::Always;
-  const bool noColorSet = noColor != nullptr && *noColor != '\0';
-  return escapes && !noColorSet;
-}
-
-bool WantClear(bool terminal, const char* term) { return terminal && !IsDumb(term); }

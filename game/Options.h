@@ -8,7 +8,9 @@
 
 #include "console/Console.h"
 
-enum class ColorWhen { Auto, Always, Never };
+using console::ColorWhen;
+using console::WantClear;
+using console::WantColor;
 
 struct Options {
   enum class Action { Play, Help, Version, Refuse } action = Action::Play;
@@ -18,14 +20,6 @@ struct Options {
 };
 
 Options ParseOptions(const std::vector<std::string>& arguments);
-
-// Whether to colour: always, never, or on a terminal that takes escape sequences
-// when the user has not set NO_COLOR.
-bool WantColor(ColorWhen when, bool escapes, const char* noColor);
-
-// Whether the output is a terminal that TERM names as one that takes escape
-// sequences: set, and not "dumb". Such a terminal is cleared between drawings.
-bool WantClear(bool terminal, const char* term);
 
 constexpr std::string_view TRY_HELP = "Try 'kivo --help'.\n";
 constexpr std::string_view HELP_TEXT =

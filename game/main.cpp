@@ -30,15 +30,7 @@ int main(int argc, char** argv) {
       return 2;
     case Options::Action::Play: break;
   }
-  console::AttachStandard();
-  const bool terminal = console::OutputIsTerminal();
-  // TERM names a Unix terminal. A Windows console has none: it is cleared whatever it
-  // takes, and says itself whether it takes escape sequences.
-  const bool termApplies = console::TermApplies();
-  const bool escapes =
-      termApplies ? WantClear(terminal, std::getenv("TERM")) : console::ConsoleTakesEscapes();
-  console::UseClear(termApplies ? escapes : terminal);
-  console::UseColor(WantColor(options.color, escapes, std::getenv("NO_COLOR")));
-  console::UseAmbiWidth(options.ambiwidth, escapes);
+  console::AttachStandard(
+      {options.color, options.ambiwidth, std::getenv("TERM"), std::getenv("NO_COLOR")});
   return RunKivo();
 }

@@ -4,7 +4,6 @@
 #include <cwchar>
 
 #include "console/Console.h"
-#include "console/ConsoleLook.h"
 #include "console/Encoding.h"
 #include "tests/Dialogue.h"
 #include "tests/TestSupport.h"
@@ -302,35 +301,6 @@ TEST(EndOfInput, EveryLaterReadFailsAtOnce) {
   EXPECT_FALSE(console::ReadWord(word));
   EXPECT_FALSE(console::ReadRawChar());
   EXPECT_TRUE(console::InputEnded());
-}
-
-// A Windows console that takes no escape sequences shows the game's colours with
-// its own attributes; plain is grey on black (07) or black on white (F0).
-TEST(ConsoleLook, TurnsTheGamesSequencesIntoAttributes) {
-  struct Case {
-    std::vector<std::string_view> sequences;
-    std::uint16_t plain;
-    std::uint16_t expected;
-  };
-  const Case cases[] = {
-      {{"1;31"}, 0x07, 0x0C},                                   // bold red
-      {{"1"}, 0x07, 0x0F},                                      // bold in the console's colour
-      {{"1;7"}, 0x07, 0xF0},                                    // bold, reversed
-      {{"7"}, 0xF0, 0x0F},                                      // reversed on a light console
-      {{"42"}, 0x07, 0x27},                                     // on green
-      {{"1;31;42"}, 0xF0, 0x2C},                                // bold red on green
-      {{"1;31", "0"}, 0x07, 0x07}, {{"1;31", ""}, 0x07, 0x07},  // an empty SGR resets too
-      {{"1", "31"}, 0x07, 0x0C},
-  };
-  for (const Case& c : cases) {
-    console::ConsoleLook look;
-    std::string what;
-    for (const std::string_view sequence : c.sequences) {
-      look.Apply(sequence);
-      what += "[" + std::string(sequence) + "m";
-    }
-    EXPECT_EQ(look.Attributes(c.plain), c.expected) << what << " on " << c.plain;
-  }
 }
 
 }  // namespace
