@@ -35,10 +35,26 @@ kivo=$(realpath "$kivo")
 
 short=$(instructions "$kivo" <"$work/short.in")
 long=$(instructions "$kivo" <"$work/long.in")
-echo "instructions per half-move: $(( (long - short) / extra ))"
+echo "instructions per half-move on a pipe: $(( (long - short) / extra ))"
+
+# The same sessions typed on a pseudo-terminal that answers the width probe, which
+# bench/answering_pty.cpp plays: there the screen is cleared and a lifted piece
+# redrawn, and each write call is one more piece of a screen that a slow link shows.
+cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+"$cxx" -std=c++17 -O2 -pthread -I. bench/answering_pty.cpp tests/PseudoTerminal.cpp \
+  -o "$work/answering_pty"
+strace=$(command -v strace)
+pty_writes() {
+  (cd "$work" && env -i PATH="$PATH" "$work/answering_pty" typed "$strace" -o "$work/writes" -c \
+    -e trace=write "$kivo" <"$1" >/dev/null)
+  awk '$NF == "write" { print $4 }' "$work/writes"
+}
+short=$(pty_writes "$work/short.in")
+long=$(pty_writes "$work/long.in")
+echo "write calls per half-move on a terminal: $(awk -v a="$short" -v b="$long" -v n="$extra" \
+  'BEGIN { printf "%.2f", (b - a) / n }')"
 
 # Hello world, with the compiler and flags of the build.
-cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
 printf '#include <iostream>\nint main() { std::cout << "Hello, world!" << std::endl; }\n' >"$work/hello.cpp"
 "$cxx" -std=c++17 -O2 -g -DNDEBUG -Wall -Wextra -Wpedantic "$work/hello.cpp" -o "$work/hello"
 kivo_start=$(instructions "$kivo" </dev/null)
@@ -48,7 +64,6 @@ echo "instructions to the first prompt: $kivo_start; hello world: $hello_start;"
 
 # The same on a terminal that answers the width probe at once: a pseudo-terminal
 # that bench/answering_pty.cpp plays, its input ended at the first menu.
-"$cxx" -std=c++17 -O2 -I. bench/answering_pty.cpp tests/PseudoTerminal.cpp -o "$work/answering_pty"
 valgrind=$(command -v valgrind)
 pty() { (cd "$work" && env -i PATH="$PATH" "$work/answering_pty" "$@"); }
 pty_instructions() {

@@ -142,7 +142,6 @@ void EndLine() {
   if (s.ended) return;
   s.pending += '\n';
   s.last = '\n';
-  if (s.terminal) Flush();
 }
 
 void Flush() {
@@ -223,7 +222,6 @@ void ClearScreen() {
   State& s = theState;
   if (s.ended || !s.clear) return;
   s.pending += terminal::CLEAR_SCREEN;
-  Flush();
 }
 
 bool ClearsScreen() { return theState.clear; }

@@ -49,15 +49,18 @@ bool WantClear(bool terminal, const char* term);
 // that each failure is seen with its reason.
 void AttachStandard(const Settings& settings);
 
-// Binds the console to other streams, so whole sessions can run in-process. A
-// terminal flushes every line; otherwise output waits for the next read.
+// Binds the console to other streams, so whole sessions can run in-process.
 void Attach(std::istream& in, std::ostream& out, Encoding encoding, bool terminal);
+
+// Output waits until the dialogue waits for input or the program ends, so that a
+// screen (a board, its messages and its prompt) goes out in one conversion and one
+// write: over a slow link it appears whole, not line by line.
 
 void Print(std::string_view gbk);
 void PrintNumber(int value);
-// A newline; on a terminal it also flushes.
 void EndLine();
-// Writes out what is pending. Every read does this first.
+// Writes out what is pending. Every read does this first; call it before any other
+// wait (a search, a lock), so that the player sees what the program waits on.
 void Flush();
 
 // The first character that is not white space; false when the input has ended.

@@ -160,6 +160,8 @@ bool ScoreTable::Record() {
   ScoreFile file{std::string(SCORE_FILE)};
   std::string text;
   bool whole = true;
+  // The leaderboard is shown before a wait for another player's save.
+  console::Flush();
   const Found found = file.Lock(LOCK_SECONDS) ? file.Read(text, whole) : Found::Refused;
   bool saved = false;
   // With nothing there, the table is the one Show worked on; with something

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cwchar>
+#include <sstream>
 
 #include "console/Console.h"
 #include "console/Encoding.h"
@@ -152,23 +153,38 @@ TEST(ConsoleOutput, GbkGoesOutUnchangedAndUtf8IsConverted) {
   }
 }
 
-TEST(ConsoleOutput, ATerminalGetsEveryLineAtOnceAPipeBeforeEachRead) {
-  std::istringstream in("x");
-  std::ostringstream out;
-  console::Attach(in, out, Encoding::Gbk, true);
-  console::Print("line");
-  console::EndLine();
-  EXPECT_EQ(out.str(), "line\n");
+// A stream buffer that keeps what is written to it and counts the writes.
+class CountingBuffer : public std::stringbuf {
+ public:
+  int writes = 0;
 
-  std::ostringstream piped;
-  console::Attach(in, piped, Encoding::Gbk, false);
-  console::Print("line");
-  console::EndLine();
-  console::Print("prompt: ");
-  EXPECT_EQ(piped.str(), "");
-  char c;
-  EXPECT_TRUE(console::ReadChar(c));
-  EXPECT_EQ(piped.str(), "line\nprompt: ");
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    ++writes;
+    return std::stringbuf::xsputn(s, n);
+  }
+};
+
+// On a terminal as on a pipe, a screen and its prompt go out in one write when the
+// dialogue waits for input.
+TEST(ConsoleOutput, AScreenGoesOutInOneWriteWhenTheDialogueWaits) {
+  for (const bool terminal : {true, false}) {
+    std::istringstream in("x");
+    CountingBuffer buffer;
+    std::ostream out(&buffer);
+    console::Attach(in, out, Encoding::Utf8, terminal);
+    console::ClearScreen();
+    console::Print("\xA9\xA6");  // │
+    console::EndLine();
+    console::Print("line");
+    console::EndLine();
+    console::Print("prompt: ");
+    EXPECT_EQ(buffer.str(), "") << terminal;
+    char c;
+    EXPECT_TRUE(console::ReadChar(c));
+    EXPECT_EQ(buffer.str(), (terminal ? CLEAR_SCREEN : "") + "│ \nline\nprompt: ") << terminal;
+    EXPECT_EQ(buffer.writes, 1) << terminal;
+  }
 }
 
 TEST(ConsoleOutput, ClearingWritesNothingUnlessItIsATerminal) {

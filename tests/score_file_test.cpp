@@ -303,6 +303,22 @@ TEST_F(ScoreFile, ALockHeldTooLongIsASaveFailureNotAHang) {
   EXPECT_LT(took.count(), 10);
 }
 
+// A save that waits for another player's lock shows the leaderboard first, not
+// once the wait is over.
+TEST_F(ScoreFile, TheLeaderboardIsShownBeforeTheWaitForTheLock) {
+  WriteFile(ScorePath(), "A 50\nB 40\nC 30\nD 20\nE 10\n");  // 5 is no record
+  const int folder = open(dir_.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(flock(folder, LOCK_EX), 0);
+  const std::string input = Transcript("quick.in");
+  Child child(Options());
+  child.Write(input.substr(0, input.find("n\n\n") + 3));  // up to the end of the pause
+  EXPECT_TRUE(child.ReadUntil("5.E 10\n---------------------------\n", 3));
+  close(folder);
+  child.CloseInput();
+  EXPECT_EQ(child.Wait(), 0);
+}
+
 // Each case lays out a folder as the player (nobody) finds it: whose link stands
 // where, and which file a save reaches through them, if any.
 TEST_F(ScoreFile, ALinkIsFollowedOnlyWhenEveryLinkOnTheWayIsThePlayersOrRoots) {
