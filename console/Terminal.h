@@ -45,6 +45,18 @@ bool TermApplies();
 // sets colours and clears with calls of its own instead.
 bool ConsoleTakesEscapes();
 
+// Puts the program on the terminal's alternate screen, once, so that the screen it
+// was started from and its scrollback stay as they were; false where the terminal
+// has none. From then on the terminal gets its own screen back however the program
+// ends: LeaveScreen, the end of the process, or a signal that ends it. Ctrl+Z gives
+// it back until the program is continued, which shows again what it showed.
+bool EnterScreen();
+// Back to the screen the program was started from; nothing if it never left it.
+void LeaveScreen();
+
+// How many lines the window shows; 0 when it cannot tell.
+int WindowLines();
+
 // How wide the terminal draws each ambiguous character, as it shows when asked;
 // nothing when it cannot be asked or does not answer. On Unix it is asked only when
 // standard input and output are the same terminal and escapes says that it takes

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <iostream>
 #include <streambuf>
 #include <vector>
@@ -26,8 +27,10 @@ bool IsConsole(HANDLE handle) {
 }
 
 struct ConsoleState {
-  bool output = false;   // standard output is a console
-  bool escapes = false;  // and it takes escape sequences
+  bool output = false;     // standard output is a console
+  bool escapes = false;    // and it takes escape sequences
+  DWORD mode = 0;          // its output mode as the program found it
+  bool alternate = false;  // the program shows on its alternate screen
   WORD plain = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;  // its colours at the start
 };
 
@@ -172,6 +175,7 @@ Output AttachStandard() {
   DWORD mode;
   theConsole.output = GetConsoleMode(Out(), &mode) != 0;
   if (theConsole.output) {
+    theConsole.mode = mode;
     theConsole.escapes = SetConsoleMode(Out(), mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (GetConsoleScreenBufferInfo(Out(), &info)) theConsole.plain = info.wAttributes;
@@ -205,6 +209,47 @@ int WriteStandard(std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(n));
   }
   return 0;
+}
+
+namespace {
+
+// The console as the program found it, however the program ends.
+void RestoreConsole() {
+  LeaveScreen();
+  if (theConsole.output) SetConsoleMode(Out(), theConsole.mode);
+}
+
+BOOL WINAPI RestoreOnBreak(DWORD) {
+  RestoreConsole();
+  return FALSE;  // and the program ends as it would have
+}
+
+}  // namespace
+
+bool EnterScreen() {
+  if (!theConsole.output || !theConsole.escapes) return false;
+  if (theConsole.alternate) return true;
+  static bool once = false;
+  if (!once) {
+    once = true;
+    std::atexit(RestoreConsole);
+    SetConsoleCtrlHandler(RestoreOnBreak, TRUE);
+  }
+  if (!WriteWide(L"\x1B[?1049h")) return false;
+  theConsole.alternate = true;
+  return true;
+}
+
+void LeaveScreen() {
+  if (!theConsole.alternate) return;
+  theConsole.alternate = false;
+  WriteWide(L"\x1B[?1049l");
+}
+
+int WindowLines() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!theConsole.output || !GetConsoleScreenBufferInfo(Out(), &info)) return 0;
+  return info.srWindow.Bottom - info.srWindow.Top + 1;
 }
 
 bool TermApplies() { return false; }

@@ -45,7 +45,7 @@ TEST_F(Tmux, ColoursTellTheSidesApartAndMarkTheLastMove) {
   std::vector<std::string> styled = Screen("-e -p");
   for (std::size_t i = 6; i < 35; ++i)
     for (const StyledCell& cell : StyledCells(styled[i]))
-      EXPECT_FALSE(cell.reverse) << "the first drawing of a game marks nothing: line " << i;
+      EXPECT_EQ(cell.background, 49) << "the first drawing of a game marks nothing: line " << i;
 
   HalfMove("Your", "7 5", "6 5");
   const std::vector<std::string> plain = HalfMove("AI", "4 5", "5 5");
@@ -68,9 +68,13 @@ TEST_F(Tmux, ColoursTellTheSidesApartAndMarkTheLastMove) {
       if (cell.text.empty()) continue;
       const bool glyphPlace =
           boardLine && k >= BOARD_LEFT + 6 && k <= BOARD_LEFT + 38 && (k - BOARD_LEFT - 2) % 4 == 0;
-      if (cell.reverse) {
+      if (cell.background != 49) {
         EXPECT_TRUE(glyphPlace) << "only squares are marked";
+        EXPECT_TRUE(cell.background == 44 && cell.foreground == 97 && !cell.bold)
+            << "bright white on blue, in colours of its own";
         marked.emplace_back(boardRow, static_cast<int>((k - BOARD_LEFT - 2) / 4));
+        if (traditional.find(cell.text) != std::string::npos) ++black;
+        continue;
       }
       if (simplified.find(cell.text) != std::string::npos) {
         EXPECT_TRUE(cell.bold && cell.foreground == 31) << cell.text << " is bold red";
