@@ -130,8 +130,9 @@ volatile sig_atomic_t theOnAlternate = 0;
 // Set by a continue after Ctrl+Z: the screen is to be shown again.
 volatile sig_atomic_t theContinued = 0;
 
-// What the alternate screen shows: everything written since it was last cleared,
-// up to a bound past which it is not kept (whole is then false).
+// What the alternate screen shows: everything written since it was last cleared
+// (the clearing itself left out), up to a bound past which it is not kept (whole
+// is then false).
 struct Shown {
   std::string text;
   bool whole = true;
@@ -143,7 +144,7 @@ void Remember(std::string_view text) {
   Shown& s = theShown;
   const std::size_t cleared = text.rfind(CLEARED);
   if (cleared != std::string_view::npos) {
-    s.text.assign(text.substr(cleared));
+    s.text.assign(text.substr(cleared + CLEARED.size()));
     s.whole = true;
   } else if (s.whole && s.text.size() + text.size() <= SHOWN_KEPT) {
     s.text.append(text);
