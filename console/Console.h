@@ -60,9 +60,9 @@ void Pause();
 
 // Empties the window and homes the cursor; the scrollback stays. It writes nothing
 // unless clearing is on, so that a captured transcript holds only the dialogue.
-// Standard output that is cleared shows on the terminal's alternate screen from its
-// first byte on, until LeaveScreen, the end of the input or of the output, or of
-// the program.
+// Standard output that is cleared shows on the terminal's alternate screen, where
+// it has one, from its first byte on, until LeaveScreen, the end of the input or of
+// the output, or of the program.
 void ClearScreen();
 
 // Turns clearing the screen on or off; it starts on for a terminal and off
