@@ -63,6 +63,25 @@ TEST_F(Screen, IsGivenBackHoweverTheProgramEnds) {
   }
 }
 
+// An output that fails gives the screen back before it says why, so that the
+// reason stays on the player's screen.
+TEST_F(Screen, AFailedOutputGivesItBackBeforeSayingWhy) {
+  if (!CanInjectFaults()) GTEST_SKIP() << "strace cannot run here";
+  // The third write, the first screen's, fails: the probe and the alternate screen
+  // are the first two.
+  RunOptions options = KivoIn(dir_.Path());
+  options.command.push_back("--color=never");
+  InjectFault(options, "write", "error=EIO", 3);
+  std::vector<std::string> env = ENV;
+  env.insert(env.end(), options.env.begin(), options.env.end());
+  PseudoTerminal terminal(options.command, env, dir_.Path(), PseudoTerminal::Answers::Narrow);
+  EXPECT_EQ(terminal.Wait(10), 1);
+  const std::string output = terminal.Output();
+  EXPECT_EQ(
+      output.substr(ProbeIn(output).size()),
+      ENTER_SCREEN + LEAVE_SCREEN + "kivo: cannot write to standard output: Input/output error\n");
+}
+
 // The farewell is printed after the screen is given back, so it stays.
 TEST_F(Screen, TheFarewellStaysOnThePlayersScreen) {
   const auto terminal = Start();
