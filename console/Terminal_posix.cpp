@@ -173,8 +173,6 @@ extern "C" void LeaveAndEnd(int signal) {
   raise(signal);
 }
 
-extern "C" void LeaveAndStop(int);
-
 void Handle(int signal, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
