@@ -45,12 +45,13 @@ play() {
   local name=$1 log="$folder/$1.log" xterm_pid window
   shift
   rm -f "$log"
-  (cd "$folder" && LC_ALL=C.UTF-8 xterm -u8 "$@" -geometry 100x45 \
+  (cd "$folder" && exec env LC_ALL=C.UTF-8 xterm -u8 "$@" -geometry 100x45 \
     -xrm 'XTerm*allowSendEvents: true' -title "kivo-$name" \
     -e script -qf -c "env LC_ALL=C.UTF-8 TERM=xterm $kivo --color=never" "$log") &
   xterm_pid=$!
   wait_for "$log" "您的选择：" || return 1
-  window=$(xdotool search --sync --name "kivo-$name" 2>/dev/null | head -n 1)
+  window=$(timeout 10 xdotool search --sync --name "kivo-$name" 2>/dev/null | head -n 1)
+  [ -n "$window" ] || { echo "xterm_probe: no window kivo-$name"; kill "$xterm_pid"; return 1; }
   keys() { xdotool "$@" 2>/dev/null; }
   keys type --window "$window" "1"
   keys key --window "$window" Return
