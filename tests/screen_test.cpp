@@ -67,6 +67,9 @@ TEST_F(Screen, IsGivenBackHoweverTheProgramEnds) {
 // reason stays on the player's screen.
 TEST_F(Screen, AFailedOutputGivesItBackBeforeSayingWhy) {
   if (!CanInjectFaults()) GTEST_SKIP() << "strace cannot run here";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer makes writes of its own, which the count would take";
+#endif
   // The third write, the first screen's, fails: the probe and the alternate screen
   // are the first two.
   RunOptions options = KivoIn(dir_.Path());
