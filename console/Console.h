@@ -117,10 +117,11 @@ enum class Mark { None, LastMove, Lifted, Reachable, Capture };
 
 // The text as a terminal should set it apart: bold red for Red, bold in the
 // terminal's own colour for Black. A marked square has colours of its own, each
-// text on its ground at a contrast of 4.5:1 or more in xterm's colours, and told
-// apart by lightness as well as hue: bright white on blue for the last move, black
-// on cyan for the lifted piece's square, black on green where it may go, bright
-// white on red where it captures. With colours off, the text alone, byte for byte.
+// text on its ground at a contrast of 4.5:1 or more in xterm's colours: bright
+// white on blue for the last move, black on cyan for the lifted piece's square,
+// black on green where it may go, bright white on red where it captures, which
+// differs from a move by lightness too, for red-green colour-blind players. With
+// colours off, the text alone, byte for byte.
 std::string Inked(std::string_view gbk, Ink ink, Mark mark = Mark::None);
 
 // True once a write to the output has failed for good. The console has then said so
