@@ -11,18 +11,21 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
+# The builds below are makes within this one; they need not name each folder they enter.
+MAKEFLAGS += --no-print-directory
+
 .PHONY: play test build bench windows deb zip package clean
 
-# $(call configure,FOLDER,FLAGS): configures FOLDER, afresh when its flags have
-# changed since the last time.
+# $(call configure,FOLDER,FLAGS[,QUIET]): configures FOLDER, afresh when its flags
+# have changed since the last time; with QUIET, CMake says only what goes wrong.
 define configure
 	@mkdir -p $(1)
 	@echo '$(2)' | cmp -s - $(1)/cmake-flags || { rm -f $(1)/CMakeCache.txt; echo '$(2)' >$(1)/cmake-flags; }
-	@test -f $(1)/CMakeCache.txt || cmake -S . -B $(1) $(2)
+	@test -f $(1)/CMakeCache.txt || cmake -S . -B $(1) $(2) $(if $(3),--log-level=WARNING)
 endef
 
 play:
-	$(call configure,$(BUILD),$(CMAKE_FLAGS))
+	$(call configure,$(BUILD),$(CMAKE_FLAGS),quiet)
 	@cmake --build $(BUILD) --target kivo --parallel
 	@$(BUILD)/kivo
 

@@ -43,8 +43,8 @@ console::Ink InkOf(const std::string& side) {
   return console::Ink::Plain;
 }
 
-// With a piece in hand its square shows it again, and the last move gives way to
-// the squares it may go to.
+// With a piece in hand its square shows it again, and the squares it may go to
+// take the marks of their own; the last move shows where neither does.
 void DrawRow(const ChessBoard& board, int row, const ChessBoard::InHand* hand) {
   std::string line(FRAME_BAR);
   line += LABELS[row];
@@ -53,13 +53,12 @@ void DrawRow(const ChessBoard& board, int row, const ChessBoard::InHand* hand) {
     const ChessBoard::Square here{row, col};
     std::string glyph = board.cells[row][col];
     console::Mark mark = console::Mark::None;
-    if (hand == nullptr) {
-      if (board.lastFrom == here || board.lastTo == here) mark = console::Mark::LastMove;
-    } else if (hand->from == here) {
+    if (board.lastFrom == here || board.lastTo == here) mark = console::Mark::LastMove;
+    if (hand != nullptr && hand->from == here) {
       glyph = hand->glyph;
       mark = console::Mark::Lifted;
-    } else if (hand->reach[row][col]) {
-      mark = console::Mark::Reachable;
+    } else if (hand != nullptr && hand->reach[row][col]) {
+      mark = glyph == EMPTY ? console::Mark::Reachable : console::Mark::Capture;
     }
     line += console::Inked(glyph, InkOf(ChessBoard::SideOf(glyph)), mark);
     line += FRAME_BAR;
@@ -69,7 +68,23 @@ void DrawRow(const ChessBoard& board, int row, const ChessBoard::InHand* hand) {
   PrintIndentedLine(line);
 }
 
+// Without the rules between the rows, and with a river of one line.
+void DrawCompact(const ChessBoard& board, const ChessBoard::InHand* hand) {
+  PrintIndentedLine(TOP_EDGE);
+  PrintIndentedLine(COLUMN_LABELS);
+  for (int row = 1; row <= 10; ++row) {
+    DrawRow(board, row, hand);
+    if (row == 5) PrintIndentedLine(RIVER_LINE);
+  }
+  PrintIndentedLine(COLUMN_LABELS);
+  PrintIndentedLine(BOTTOM_EDGE);
+}
+
 void Draw(const ChessBoard& board, const ChessBoard::InHand* hand) {
+  if (board.compact) {
+    DrawCompact(board, hand);
+    return;
+  }
   PrintIndentedLine(TOP_EDGE);
   PrintIndentedLine(COLUMN_LABELS);
   PrintIndentedLine(ROW_RULE);
@@ -88,6 +103,14 @@ void Draw(const ChessBoard& board, const ChessBoard::InHand* hand) {
 }
 
 }  // namespace
+
+bool ChessBoard::FitToWindow() {
+  // Six line ends, the 29 lines of the drawing, a message and the prompt.
+  constexpr int FULL_LINES = 6 + 29 + 2;
+  const int lines = console::WindowLines();
+  compact = lines > 0 && lines < FULL_LINES;
+  return compact;
+}
 
 bool ChessBoard::Display() const {
   Draw(*this, nullptr);

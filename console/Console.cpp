@@ -26,6 +26,8 @@ struct State {
   bool clear = false;
   bool ended = false;
   bool outputFailed = false;
+  // The alternate screen has been asked for: standard output that is cleared.
+  bool screenAsked = false;
   // The last byte printed; the output starts at the beginning of a line.
   char last = '\n';
   // Output not yet written, in GBK like every text of the game.
@@ -41,6 +43,7 @@ void FailOutput(int error) {
   s.outputFailed = true;
   s.ended = true;
   s.pending.clear();
+  terminal::LeaveScreen();
   std::fprintf(stderr, "kivo: cannot write to standard output: %s\n", std::strerror(error));
 }
 
@@ -50,6 +53,7 @@ void MarkEnded() {
   if (s.last != '\n') s.pending += '\n';
   Flush();
   s.ended = true;
+  terminal::LeaveScreen();
 }
 
 // Reads through the next line end; false when the input ends first.
@@ -147,6 +151,12 @@ void EndLine() {
 void Flush() {
   State& s = theState;
   if (s.pending.empty()) return;
+  // A terminal that is cleared between screens is played on its alternate screen,
+  // so that what it showed before and its scrollback stay.
+  if (s.clear && s.out == nullptr && !s.screenAsked) {
+    s.screenAsked = true;
+    terminal::EnterScreen();
+  }
   // Converted as a whole, so that a flush is one conversion and one write.
   const std::string text = s.encoding == Encoding::Utf8 ? ToUtf8(s.pending, s.widths)
                            : s.padded                   ? Padded(s.pending, s.widths)
@@ -224,6 +234,15 @@ void ClearScreen() {
   s.pending += terminal::CLEAR_SCREEN;
 }
 
+void LeaveScreen() {
+  Flush();
+  terminal::LeaveScreen();
+}
+
+int WindowLines() {
+  return theState.out == nullptr && theState.terminal ? terminal::WindowLines() : 0;
+}
+
 bool ClearsScreen() { return theState.clear; }
 
 bool InputEnded() { return theState.ended; }
@@ -246,13 +265,12 @@ bool UsesColor() { return theState.color; }
 
 std::string Inked(std::string_view gbk, Ink ink, Mark mark) {
   if (!theState.color || (ink == Ink::Plain && mark == Mark::None)) return std::string(gbk);
-  std::string look;
-  if (ink != Ink::Plain) look += ink == Ink::Red ? "1;31" : "1";
-  const char* const marks[] = {"", "7", "7", "42"};
-  if (mark != Mark::None) {
-    if (!look.empty()) look += ';';
-    look += marks[static_cast<int>(mark)];
-  }
+  // A mark sets the text's colour with its ground, whatever the user's own colours,
+  // and without bold, which xterm shows as the bright colour (black as grey).
+  const char* const marks[] = {"", "97;44", "30;46", "30;42", "97;41"};
+  const std::string look = mark != Mark::None ? marks[static_cast<int>(mark)]
+                           : ink == Ink::Red  ? "1;31"
+                                              : "1";
   return "\x1B[" + look + "m" + std::string(gbk) + "\x1B[0m";
 }
 

@@ -87,13 +87,24 @@ void WaitForEnter();
 // Prints "按任意键继续..." and waits for a line.
 void Pause();
 
-// Empties the window and homes the cursor. It writes nothing unless clearing is on,
-// so that a captured transcript holds only the dialogue.
+// Empties the window and homes the cursor; the scrollback stays. It writes nothing
+// unless clearing is on, so that a captured transcript holds only the dialogue.
+// Standard output that is cleared shows on the terminal's alternate screen, where
+// it has one, from its first byte on, until LeaveScreen, the end of the input or of
+// the output, or of the program.
 void ClearScreen();
 
 // Whether ClearScreen empties the window, so that a new drawing stands alone. It
 // starts on for a terminal and off otherwise.
 bool ClearsScreen();
+
+// Back to the screen the program was started from, so that what is printed next
+// stays there once the program has ended.
+void LeaveScreen();
+
+// How many lines the window of the terminal shows; 0 on a pipe, or when it cannot
+// tell.
+int WindowLines();
 
 bool InputEnded();
 
@@ -113,12 +124,16 @@ bool UsesColor();
 enum class Ink { Plain, Red, Black };
 
 // Why a square is set apart: a square of the last move, the square a piece in hand
-// was lifted from, or a square that piece may go to.
-enum class Mark { None, LastMove, Lifted, Reachable };
+// was lifted from, an empty square that piece may go to, or an enemy piece it may
+// capture.
+enum class Mark { None, LastMove, Lifted, Reachable, Capture };
 
 // The text as a terminal should set it apart: bold red for Red, bold in the
-// terminal's own colour for Black; reversed for a square of the last move or the
-// origin of a lifted piece, on green for a square that piece may reach. With
+// terminal's own colour for Black. A marked square has colours of its own, each
+// text on its ground at a contrast of 4.5:1 or more in xterm's colours: bright
+// white on blue for the last move, black on cyan for the lifted piece's square,
+// black on green where it may go, bright white on red where it captures, which
+// differs from a move by lightness too, for red-green colour-blind players. With
 // colours off, the text alone, byte for byte.
 std::string Inked(std::string_view gbk, Ink ink, Mark mark = Mark::None);
 

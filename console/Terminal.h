@@ -18,8 +18,8 @@ bool GbkToWide(std::string_view gbk, std::wstring& wide);
 // Typed UTF-8 as GBK, all or nothing.
 bool Utf8ToGbk(std::string_view utf8, std::string& gbk);
 
-// Empties the window and homes the cursor.
-constexpr std::string_view CLEAR_SCREEN = "\x1B[H\x1B[2J\x1B[3J";
+// Empties the window and homes the cursor; the scrollback stays.
+constexpr std::string_view CLEAR_SCREEN = "\x1B[H\x1B[2J";
 
 // How the standard output takes the game's text.
 struct Output {
@@ -50,6 +50,18 @@ std::istream& StandardInput();
 // Writes all of text to standard output; 0, or the reason of the failure (an errno
 // value) when the output can take nothing more.
 int WriteStandard(std::string_view text);
+
+// Puts the program on the terminal's alternate screen, once, so that the screen it
+// was started from and its scrollback stay as they were; false where the terminal
+// has none. From then on the terminal gets its own screen back however the program
+// ends: LeaveScreen, the end of the process, or a signal that ends it. Ctrl+Z gives
+// it back until the program is continued, which shows again what it showed.
+bool EnterScreen();
+// Back to the screen the program was started from; nothing if it never left it.
+void LeaveScreen();
+
+// How many lines the window shows; 0 when it cannot tell.
+int WindowLines();
 
 // How wide the terminal draws each ambiguous character, as it shows when asked;
 // nothing when it cannot be asked or does not answer. On Unix it is asked only when

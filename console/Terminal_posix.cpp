@@ -5,6 +5,7 @@
 #include <iconv.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -56,37 +57,46 @@ struct Reply {
   int col = 0;
 };
 
-// The reply at the start of s, which starts with ESC.
+// The longest reply taken: xterm's attributes alone take 35 bytes.
+constexpr std::size_t LONGEST_REPLY = 256;
+
+// The reply at the start of s, which starts with ESC. Any other sequence, an arrow
+// key or a function key, is no reply, and stays typed input.
 Reply ParseReply(std::string_view s) {
-  constexpr std::size_t LONGEST = 32;
   Reply reply;
-  int numbers = 0;  // the numbers begun so far
-  int* const number[] = {&reply.row, &reply.col};
   std::size_t i = 1;
-  for (; i < s.size() && i < LONGEST; ++i) {
+  if (i < s.size() && s[i] != '[') return reply;
+  ++i;
+  if (i < s.size() && s[i] == '?') {
+    reply.attributes = true;
+    ++i;
+  }
+  int* const number[] = {&reply.row, &reply.col};
+  std::size_t fields = 1;
+  bool digits[2] = {false, false};
+  for (; i < s.size() && i < LONGEST_REPLY; ++i) {
     const char c = s[i];
-    if (i == 1) {
-      if (c != '[') return reply;
-    } else if (i == 2 && c == '?') {
-      reply.attributes = true;
-    } else if (c >= '0' && c <= '9') {
-      if (numbers == 0) numbers = 1;
-      if (!reply.attributes && numbers <= 2 && *number[numbers - 1] < 100000)
-        *number[numbers - 1] = *number[numbers - 1] * 10 + (c - '0');
+    if (c >= '0' && c <= '9') {
+      if (!reply.attributes && fields <= 2) {
+        int& n = *number[fields - 1];
+        if (n < 100000) n = n * 10 + (c - '0');
+        digits[fields - 1] = true;
+      }
     } else if (c == ';') {
-      ++numbers;
+      ++fields;
     } else {
-      const bool cursor = !reply.attributes && c == 'R' && numbers == 2;
+      const bool cursor = !reply.attributes && c == 'R' && fields == 2 && digits[0] && digits[1];
       if (cursor || (reply.attributes && c == 'c')) reply.length = i + 1;
       return reply;
     }
   }
-  reply.cut = i == s.size();
+  reply.cut = i == s.size() && i < LONGEST_REPLY;
   return reply;
 }
 
-// Takes the replies out of what the terminal sent and returns the rest, in order. A
-// reply that has not all arrived stays in incoming.
+// Takes the replies out of what the terminal sent and returns the rest, in order, up
+// to and with the attributes reply, which the terminal sends last: what follows it
+// is typed. A reply that has not all arrived stays in incoming.
 std::string TakeReplies(std::string& incoming, std::vector<Reply>& replies) {
   std::string typed;
   std::size_t i = 0;
@@ -103,20 +113,118 @@ std::string TakeReplies(std::string& incoming, std::vector<Reply>& replies) {
     }
     replies.push_back(reply);
     i += reply.length;
+    if (reply.attributes) {
+      typed.append(incoming, i, std::string::npos);
+      i = incoming.size();
+    }
   }
   incoming.erase(0, i);
   return typed;
 }
 
+constexpr std::string_view ENTER_SCREEN = "\x1B[?1049h";
+constexpr std::string_view LEAVE_SCREEN = "\x1B[?1049l";
+
+// Set while the program shows on the alternate screen; read by the signal handlers.
+volatile sig_atomic_t theOnAlternate = 0;
+// Set by a continue after Ctrl+Z: the screen is to be shown again.
+volatile sig_atomic_t theContinued = 0;
+
+// What the alternate screen shows: everything written since it was last cleared
+// (the clearing itself left out), up to a bound past which it is not kept (whole
+// is then false).
+struct Shown {
+  std::string text;
+  bool whole = true;
+};
+Shown theShown;
+constexpr std::size_t SHOWN_KEPT = std::size_t{1} << 20;
+
+void Remember(std::string_view text) {
+  Shown& s = theShown;
+  const std::size_t cleared = text.rfind(CLEAR_SCREEN);
+  if (cleared != std::string_view::npos) {
+    s.text.assign(text.substr(cleared + CLEAR_SCREEN.size()));
+    s.whole = true;
+  } else if (s.whole && s.text.size() + text.size() <= SHOWN_KEPT) {
+    s.text.append(text);
+  } else {
+    s.text.clear();
+    s.whole = false;
+  }
+}
+
+// Writes all of text as a signal handler may: errors are not looked at.
+void WriteFromHandler(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+extern "C" void LeaveAndEnd(int signal) {
+  if (theOnAlternate != 0) WriteFromHandler(LEAVE_SCREEN);
+  // The signal does what it would have done; it is blocked until this returns.
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(signal, &byDefault, nullptr);
+  raise(signal);
+}
+
+void Handle(int signal, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a read that Ctrl+Z interrupted comes back, to show the screen again.
+  sigaction(signal, &action, nullptr);
+}
+
+extern "C" void LeaveAndStop(int) {
+  const int saved = errno;
+  const bool on = theOnAlternate != 0;
+  if (on) WriteFromHandler(LEAVE_SCREEN);
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &byDefault, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  // Continued.
+  Handle(SIGTSTP, LeaveAndStop);
+  if (on) {
+    WriteFromHandler(ENTER_SCREEN);
+    theContinued = 1;
+  }
+  errno = saved;
+}
+
+// A signal that the program was started with ignored stays ignored.
+bool Ignored(int signal) {
+  struct sigaction now;
+  return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
+int WriteAll(std::string_view text);
+
+void ShowAgain() {
+  theContinued = 0;
+  WriteAll(std::string(CLEAR_SCREEN) + (theShown.whole ? theShown.text : std::string()));
+}
+
 // Standard input through a buffer of the console's own: what the width probe read
-// that was no reply comes first, in the order it was typed, and a reply that comes
-// after the probe gave up waiting is dropped here.
+// that was no reply comes first, in the order it was typed, and the replies that
+// come after the probe gave up waiting are dropped here, up to the attributes
+// reply. Once that is in, everything is the player's.
 class InputBuffer : public std::streambuf {
  public:
-  void Keep(const std::string& typed, const std::string& cut) {
+  void Keep(const std::string& typed, const std::string& cut, bool complete) {
     held_ = typed + std::string(gptr(), egptr());
     cut_ = cut;
-    dropReplies_ = true;
+    dropReplies_ = !complete;
     setg(held_.data(), held_.data(), held_.data() + held_.size());
   }
 
@@ -125,6 +233,7 @@ class InputBuffer : public std::streambuf {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     held_.clear();
     while (held_.empty()) {
+      if (theContinued != 0) ShowAgain();
       char bytes[4096];
       const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
       if (n < 0 && errno == EINTR) continue;
@@ -140,6 +249,7 @@ class InputBuffer : public std::streambuf {
       } else {
         std::vector<Reply> late;
         held_ = TakeReplies(cut_, late);
+        dropReplies_ = late.empty() || !late.back().attributes;
       }
     }
     setg(held_.data(), held_.data(), held_.data() + held_.size());
@@ -195,7 +305,7 @@ std::vector<Reply> Replies(bool& complete) {
     typed += TakeReplies(incoming, replies);
     complete = !replies.empty() && replies.back().attributes;
   }
-  theInputBuffer.Keep(typed, incoming);
+  theInputBuffer.Keep(typed, incoming, complete);
   if (complete) replies.pop_back();
   return replies;
 }
@@ -245,7 +355,9 @@ Output AttachStandard(const char* term) {
 
 std::istream& StandardInput() { return theInput; }
 
-int WriteStandard(std::string_view text) {
+namespace {
+
+int WriteAll(std::string_view text) {
   // A full non-blocking output is waited for and an interrupted write is tried
   // again, so that no byte of the dialogue is dropped.
   while (!text.empty()) {
@@ -261,6 +373,39 @@ int WriteStandard(std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(n));
   }
   return 0;
+}
+
+}  // namespace
+
+int WriteStandard(std::string_view text) {
+  if (theOnAlternate != 0) Remember(text);
+  return WriteAll(text);
+}
+
+bool EnterScreen() {
+  if (theOnAlternate != 0) return true;
+  static bool once = false;
+  if (!once) {
+    once = true;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+      if (!Ignored(signal)) Handle(signal, LeaveAndEnd);
+    if (!Ignored(SIGTSTP)) Handle(SIGTSTP, LeaveAndStop);
+    std::atexit(LeaveScreen);
+  }
+  if (WriteAll(ENTER_SCREEN) != 0) return false;
+  theOnAlternate = 1;
+  return true;
+}
+
+void LeaveScreen() {
+  if (theOnAlternate == 0) return;
+  theOnAlternate = 0;
+  WriteAll(LEAVE_SCREEN);
+}
+
+int WindowLines() {
+  winsize size;
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
 }
 
 std::optional<Widths> MeasureWidths(bool escapes) {

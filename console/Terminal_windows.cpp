@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <iostream>
 #include <streambuf>
 #include <vector>
@@ -27,6 +28,7 @@ bool IsConsole(HANDLE handle) {
 struct ConsoleState {
   bool output = false;   // standard output is a console
   bool escapes = false;  // and it takes escape sequences
+  DWORD mode = 0;        // its output mode as the program found it
 };
 
 ConsoleState theConsole;
@@ -154,8 +156,10 @@ Output AttachStandard(const char*) {
   theConsole = ConsoleState{};
   DWORD mode;
   theConsole.output = GetConsoleMode(Out(), &mode) != 0;
-  theConsole.escapes =
-      theConsole.output && SetConsoleMode(Out(), mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  if (theConsole.output) {
+    theConsole.mode = mode;
+    theConsole.escapes = SetConsoleMode(Out(), mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  }
   Output output;
   output.terminal = theConsole.output;
   output.escapes = theConsole.escapes;
@@ -184,6 +188,41 @@ int WriteStandard(std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(n));
   }
   return 0;
+}
+
+namespace {
+
+// The console's modes as the program found them, however the program ends.
+void RestoreConsole() {
+  if (theConsole.output) SetConsoleMode(Out(), theConsole.mode);
+}
+
+BOOL WINAPI RestoreOnBreak(DWORD) {
+  RestoreConsole();
+  return FALSE;  // and the program ends as it would have
+}
+
+}  // namespace
+
+// A Windows console keeps its screen as it is: Wine's console, the one the tests
+// reach, shows none of the program's output once asked for the alternate screen.
+bool EnterScreen() {
+  if (!theConsole.output) return false;
+  static bool once = false;
+  if (!once) {
+    once = true;
+    std::atexit(RestoreConsole);
+    SetConsoleCtrlHandler(RestoreOnBreak, TRUE);
+  }
+  return false;
+}
+
+void LeaveScreen() {}
+
+int WindowLines() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!theConsole.output || !GetConsoleScreenBufferInfo(Out(), &info)) return 0;
+  return info.srWindow.Bottom - info.srWindow.Top + 1;
 }
 
 std::optional<Widths> MeasureWidths(bool) {

@@ -57,6 +57,8 @@ int RunKivo() {
     chosen = console::ReadChar(choice);
   }
   if (chosen) {
+    // The farewell stays on the screen that the player started from.
+    console::LeaveScreen();
     console::EndLine();
     console::Print(FAREWELL);
     console::EndLine();

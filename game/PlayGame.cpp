@@ -49,7 +49,7 @@ bool RunPhase(Player& player, Operation operation, std::string_view longPrompt,
 
 void ClearForBoard() {
   console::ClearScreen();
-  EndLines(6);
+  if (!theBoard.FitToWindow()) EndLines(6);
 }
 
 // False when the input ended.
@@ -98,6 +98,11 @@ bool PlayGame() {
   }
   if (console::InputEnded()) return false;
 
+  // Where each drawing stands alone, the capture that ended the game is seen too.
+  if (console::ClearsScreen()) {
+    ClearForBoard();
+    theBoard.Display();
+  }
   if (your.HasWon()) {
     PrintIndented(YOUR_WIN);
     console::EndLine();

@@ -10,4 +10,8 @@ inline const std::string MENU = "1.开始游戏\n2.排行榜\n3.退出\n\n您的
 inline const std::string FIRST_SCREEN = "                  Kivo  v1.0\n\n" + MENU;
 inline const std::string FAREWELL = "\n游戏结束...\n";
 // What a cleared screen starts with.
-inline const std::string CLEAR_SCREEN = "\x1B[H\x1B[2J\x1B[3J";
+inline const std::string CLEAR_SCREEN = "\x1B[H\x1B[2J";
+// What a terminal that is cleared gets before the first screen and before the
+// farewell: its alternate screen, and back.
+inline const std::string ENTER_SCREEN = "\x1B[?1049h";
+inline const std::string LEAVE_SCREEN = "\x1B[?1049l";

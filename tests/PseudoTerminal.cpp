@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -89,9 +90,21 @@ bool PseudoTerminal::ReadSome(int timeoutMs) {
   output_.append(bytes, static_cast<std::size_t>(n));
   if (!answered_ && !ProbeIn(output_).empty()) {
     answered_ = true;
-    if (answers_ == Answers::Wide || answers_ == Answers::Narrow) Type(Replies());
+    if (answers_ == Answers::Wide || answers_ == Answers::Narrow) {
+      const std::string replies = Replies();
+      const std::size_t chunk = chunk_ == 0 ? replies.size() : chunk_;
+      for (std::size_t at = 0; at < replies.size(); at += chunk) {
+        if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Type(replies.substr(at, chunk));
+      }
+    }
   }
   return true;
+}
+
+void PseudoTerminal::AnswerAs(const std::string& attributes, std::size_t chunk) {
+  attributes_ = attributes;
+  chunk_ = chunk;
 }
 
 bool PseudoTerminal::ReadUntil(const std::string& text, double timeoutSeconds) {
@@ -147,7 +160,7 @@ std::string PseudoTerminal::Replies() const {
     replies += "\x1B[5;" + std::to_string(1 + columns) + "R";
     at = request + 4;
   }
-  return replies + "\x1B[?62;22c";
+  return replies + attributes_;
 }
 
 int PseudoTerminal::Wait(double timeoutSeconds) {

@@ -24,6 +24,10 @@ class PseudoTerminal {
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
+  // Answers with this device-attributes reply instead of a short one of its own,
+  // and, with a chunk, a few bytes at a time with a pause between them, as a
+  // terminal over a slow line does.
+  void AnswerAs(const std::string& attributes, std::size_t chunk = 0);
   // Reads the output until it holds text, answering a probe on the way as the
   // answers say; false after timeoutSeconds.
   bool ReadUntil(const std::string& text, double timeoutSeconds);
@@ -53,6 +57,8 @@ class PseudoTerminal {
   int pipe_ = -1;
   Answers answers_;
   bool answered_ = false;
+  std::string attributes_ = "\x1B[?62;22c";
+  std::size_t chunk_ = 0;
   std::string output_;
   double started_ = 0;
   double lastRead_ = 0;

@@ -56,7 +56,7 @@ std::vector<StyledCell> StyledCells(const std::string& line) {
         else if (n == 22) style.bold = false;
         else if (n == 7) style.reverse = true;
         else if (n == 27) style.reverse = false;
-        else if ((n >= 30 && n <= 37) || n == 39) style.foreground = n;
+        else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97) || n == 39) style.foreground = n;
         else if ((n >= 40 && n <= 47) || n == 49) style.background = n;
       }
       i = end + 1;

@@ -23,7 +23,7 @@ struct StyledCell {
   std::string text;
   bool bold = false;
   bool reverse = false;
-  int foreground = 39;  // 39: the terminal's own
+  int foreground = 39;  // 39: the terminal's own; 90 to 97 the bright colours
   int background = 49;  // 49: the terminal's own
 };
 

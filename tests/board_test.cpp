@@ -166,6 +166,18 @@ TEST(Display, DrawsTheStartingLayoutByteForByteInGbk) {
   EXPECT_EQ(Drawn(ChessBoard(), console::Encoding::Gbk), expected);
 }
 
+// For a short window: the edges, the labels, the ten rows and one line of river.
+TEST(Display, CompactDrawsFifteenLinesWithoutTheRules) {
+  std::string expected;
+  for (const std::size_t line : {0, 1, 3, 5, 7, 9, 11, 13, 17, 19, 21, 23, 25, 27, 28})
+    expected += Gbk("　　　　　　　") + Gbk(STARTING_DRAWING[line]) + "\n";
+  ChessBoard board;
+  board.compact = true;
+  EXPECT_EQ(Drawn(board, console::Encoding::Gbk), expected);
+  EXPECT_FALSE(board.FitToWindow()) << "no window: the full drawing";
+  EXPECT_FALSE(board.compact);
+}
+
 int DisplayWidth(const std::string& utf8) {
   std::mbstate_t state{};
   std::wstring wide(utf8.size(), L'\0');
@@ -234,11 +246,11 @@ TEST(Display, ColoursOnlyThePiecesAndMarksTheLastMove) {
             "　　　　　　　│ ⒈ │ \x1B[1m車\x1B[0m│ \x1B[1m馬\x1B[0m│ \x1B[1m相\x1B[0m│ "
             "\x1B[1m仕\x1B[0m│ \x1B[1m將\x1B[0m│ \x1B[1m仕\x1B[0m│ \x1B[1m相\x1B[0m│ "
             "\x1B[1m馬\x1B[0m│ \x1B[1m車\x1B[0m│ ⒈ │ ");
-  EXPECT_NE(lines[17].find("│ \x1B[1;31;7m兵\x1B[0m│"), std::string::npos) << "where it went";
-  EXPECT_NE(lines[19].find("│ \x1B[7m　\x1B[0m│"), std::string::npos) << "where it stood";
+  EXPECT_NE(lines[17].find("│ \x1B[97;44m兵\x1B[0m│"), std::string::npos) << "where it went";
+  EXPECT_NE(lines[19].find("│ \x1B[97;44m　\x1B[0m│"), std::string::npos) << "where it stood";
   EXPECT_EQ(Count(coloured, "\x1B[1;31m"), 15);
   EXPECT_EQ(Count(coloured, "\x1B[1m"), 16);
-  EXPECT_EQ(Count(coloured, "\x1B[1;31;7m") + Count(coloured, "\x1B[7m"), 2);
+  EXPECT_EQ(Count(coloured, "\x1B[97;44m"), 2);
   EXPECT_EQ(Count(coloured, "\x1B[0m"), 33);
 }
 
@@ -264,13 +276,25 @@ TEST(Display, APieceInHandShowsOnItsSquareAndWhereItMayGo) {
   EXPECT_EQ(WithoutColours(coloured), unlifted) << "the piece in hand is back on its square";
   const std::vector<std::string> lines = SplitLines(coloured);
   ASSERT_EQ(lines.size(), 29u);
-  EXPECT_NE(lines[3].find("│ \x1B[1;42m馬\x1B[0m│"), std::string::npos) << "a capture";
-  EXPECT_NE(lines[21].find("│ ⒏ │ \x1B[42m　\x1B[0m│ \x1B[1;31;7m炮\x1B[0m│ 　│"),
+  EXPECT_NE(lines[3].find("│ \x1B[97;41m馬\x1B[0m│"), std::string::npos) << "a capture";
+  EXPECT_NE(lines[21].find("│ ⒏ │ \x1B[30;42m　\x1B[0m│ \x1B[30;46m炮\x1B[0m│ 　│"),
             std::string::npos)
       << "where it came from, and a square beside it";
-  EXPECT_NE(lines[23].find("│ 　│ \x1B[42m　\x1B[0m│ 　│"), std::string::npos);
-  EXPECT_EQ(Count(coloured, "42m"), 3);
-  EXPECT_EQ(Count(coloured, "7m"), 1) << "the last move is not marked";
+  EXPECT_NE(lines[23].find("│ 　│ \x1B[30;42m　\x1B[0m│ 　│"), std::string::npos);
+  EXPECT_EQ(Count(coloured, "\x1B[30;42m"), 2);
+  EXPECT_EQ(Count(coloured, "\x1B[97;41m"), 1);
+  EXPECT_EQ(Count(coloured, "\x1B[30;46m"), 1);
+  EXPECT_NE(lines[17].find("│ \x1B[97;44m　\x1B[0m│"), std::string::npos)
+      << "the last move stays marked";
+  EXPECT_EQ(Count(coloured, "\x1B[97;44m"), 2);
+
+  // Where the piece may go onto a square of the last move, that is what shows.
+  hand.reach[6][5] = true;
+  ConsoleCapture capture("", console::Encoding::Utf8);
+  console::UseColor(true);
+  board.Display(hand);
+  EXPECT_EQ(Count(capture.Output(), "\x1B[97;44m"), 1);
+  EXPECT_EQ(Count(capture.Output(), "\x1B[30;42m"), 3);
 }
 
 TEST(Display, AFreshGameMarksNoSquare) {

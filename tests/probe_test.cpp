@@ -59,6 +59,74 @@ TEST_F(Probe, ANarrowTerminalGetsItPaddedAsAPipeDoes) {
             << " s\n";
 }
 
+// The device-attributes replies of terminals that people use, each sent as the
+// last of the replies, in one write or a few bytes at a time.
+TEST_F(Probe, RealTerminalsRepliesOfAnyLengthAndPace) {
+  struct Terminal {
+    const char* name;
+    std::string attributes;
+  };
+  const Terminal terminals[] = {
+      {"xterm", "\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c"},
+      {"VTE (GNOME Terminal)", "\x1B[?65;1;9c"},
+      {"Konsole", "\x1B[?1;2c"},
+      {"Windows Terminal", "\x1B[?61;4;6;7;14;21;22;23;24;28;32;42;52c"},
+      {"tmux", "\x1B[?1;2c"},
+      {"Alacritty", "\x1B[?6c"},
+  };
+  for (const Terminal& t : terminals) {
+    for (const Answers answers : {Answers::Narrow, Answers::Wide}) {
+      for (const std::size_t chunk : {std::size_t{0}, std::size_t{3}}) {
+        const bool wide = answers == Answers::Wide;
+        SCOPED_TRACE(std::string(t.name) + (wide ? ", wide" : ", narrow") +
+                     (chunk == 0 ? ", one write" : ", three bytes at a time"));
+        ScratchDir dir;
+        PseudoTerminal terminal({KIVO_BINARY, "--color=never"}, Env(), dir.Path(), answers);
+        terminal.AnswerAs(t.attributes, chunk);
+        ASSERT_TRUE(terminal.ReadUntil(MENU, 5));
+        if (chunk == 0) { EXPECT_LT(terminal.SecondsToLastRead(), 0.5) << "no wait"; }
+        terminal.Type("1\n\n");
+        ASSERT_TRUE(terminal.ReadUntil(PROMPT, 5));
+        const std::string output = terminal.Output();
+        EXPECT_EQ(output.find(MENU), output.rfind(MENU)) << "the menu is shown once";
+        EXPECT_EQ(output.find("按任意键继续..."), std::string::npos) << "no pause: 1 was read";
+        EXPECT_NE(output.find("　　　　　　　" + (wide ? UNPADDED_EDGE : PADDED_EDGE) + "\n"),
+                  std::string::npos);
+        EXPECT_NE(output.find(wide ? "│⒈│車│馬│相│仕│將│仕│相│馬│車│⒈│\n" : PADDED_LABELS + "\n"),
+                  std::string::npos);
+      }
+    }
+  }
+}
+
+// Keys typed before the probe: an arrow key is no reply and reaches the menu as
+// typed (an ignored choice, whose pause takes its last two bytes); Shift+F3 reads
+// as one cursor report too many, which voids the measurement.
+TEST_F(Probe, KeysTypedBeforeTheProbeStayTyped) {
+  ScratchDir dir;
+  std::vector<std::string> env = Env();
+  env.push_back("PATH=/usr/bin:/bin");
+  PseudoTerminal arrow({"/bin/sh", "-c", "sleep 0.3; exec " + std::string(KIVO_BINARY)}, env,
+                       dir.Path(), Answers::Wide);
+  arrow.Type("\x1B[A3\n\n");
+  EXPECT_EQ(arrow.Wait(5), 0);
+  const std::string output = arrow.Output();
+  const std::string probe = ProbeIn(output);
+  ASSERT_FALSE(probe.empty());
+  EXPECT_EQ(output.substr(probe.size()), ENTER_SCREEN + FIRST_SCREEN + "\n按任意键继续..." +
+                                             CLEAR_SCREEN + MENU + LEAVE_SCREEN + FAREWELL);
+
+  PseudoTerminal shiftF3(
+      {"/bin/sh", "-c", "sleep 0.3; exec " + std::string(KIVO_BINARY) + " --color=never"}, env,
+      dir.Path(), Answers::Wide);
+  shiftF3.Type("\x1B[1;2R");
+  ASSERT_TRUE(shiftF3.ReadUntil(MENU, 5));
+  EXPECT_LT(shiftF3.SecondsToLastRead(), 1.0) << "the attributes reply ends the wait";
+  shiftF3.Type("1\n\n");
+  ASSERT_TRUE(shiftF3.ReadUntil(PROMPT, 5));
+  EXPECT_NE(shiftF3.Output().find(PADDED_EDGE), std::string::npos) << "taken as narrow";
+}
+
 TEST_F(Probe, ATerminalThatNeverAnswersIsWaitedForAboutASecond) {
   const auto terminal = Start(Answers::Never, Env());
   ASSERT_TRUE(terminal->ReadUntil(MENU, 5));
@@ -85,10 +153,10 @@ TEST_F(Probe, RepliesAfterTheWaitAreDropped) {
   const std::string probe = ProbeIn(output);
   ASSERT_FALSE(probe.empty());
   EXPECT_EQ(output.substr(probe.size()),
-            FIRST_SCREEN +
+            ENTER_SCREEN + FIRST_SCREEN +
                 "---------------------------\n当前排行: \n---------------------------\n"
                 "当前没有排行\n---------------------------\n\n按任意键继续..." +
-                CLEAR_SCREEN + MENU + FAREWELL);
+                CLEAR_SCREEN + MENU + LEAVE_SCREEN + FAREWELL);
 }
 
 // The terminal reads lines again however the probe ends: a signal that would end the
@@ -116,7 +184,8 @@ TEST_F(Probe, ALineTypedBeforeTheProbeIsTheMenuChoice) {
                             dir.Path(), answers);
     terminal.Type("3\n\n");
     EXPECT_EQ(terminal.Wait(5), 0) << static_cast<int>(answers);
-    EXPECT_NE(terminal.Output().find(FIRST_SCREEN + FAREWELL), std::string::npos);
+    EXPECT_NE(terminal.Output().find(ENTER_SCREEN + FIRST_SCREEN + LEAVE_SCREEN + FAREWELL),
+              std::string::npos);
   }
 }
 
@@ -125,11 +194,12 @@ TEST_F(Probe, NoByteOfItWhereNoTerminalCanBeAsked) {
     const char* what;
     std::string term;
     bool inputFromPipe;
+    bool cleared;  // and so played on the alternate screen
   };
   const Case cases[] = {
-      {"standard input a pipe", "xterm", true},
-      {"TERM=dumb", "dumb", false},
-      {"TERM unset", "", false},
+      {"standard input a pipe", "xterm", true, true},
+      {"TERM=dumb", "dumb", false, false},
+      {"TERM unset", "", false, false},
   };
   for (const Case& c : cases) {
     std::vector<std::string> env = {"LC_ALL=C.UTF-8"};
@@ -139,7 +209,9 @@ TEST_F(Probe, NoByteOfItWhereNoTerminalCanBeAsked) {
     EXPECT_LT(terminal->SecondsToLastRead(), 0.5) << c.what << ": no wait";
     terminal->Type("3\n\n");
     EXPECT_EQ(terminal->Wait(5), 0) << c.what;
-    EXPECT_EQ(terminal->Output(), FIRST_SCREEN + FAREWELL) << c.what;
+    EXPECT_EQ(terminal->Output(), c.cleared ? ENTER_SCREEN + FIRST_SCREEN + LEAVE_SCREEN + FAREWELL
+                                            : FIRST_SCREEN + FAREWELL)
+        << c.what;
   }
 }
 
@@ -147,7 +219,8 @@ TEST_F(Probe, AGbkTerminalIsNotAskedAndGetsGbkAsItStands) {
   const auto terminal = Start(Answers::Wide, {"LANG=zh_CN.GBK", "TERM=xterm"});
   terminal->Type("3\n\n");
   EXPECT_EQ(terminal->Wait(5), 0);
-  EXPECT_EQ(terminal->Output().rfind("                  Kivo  v1.0\n\n1.\xBF\xAA", 0), 0u);
+  EXPECT_EQ(
+      terminal->Output().rfind(ENTER_SCREEN + "                  Kivo  v1.0\n\n1.\xBF\xAA", 0), 0u);
 }
 
 TEST_F(Probe, TheOptionOverridesTheTerminal) {

@@ -1,10 +1,11 @@
 // A piece in hand on a terminal: once it is picked up the board is drawn again,
-// with the piece in reverse video on its square and every square that it may go
-// to on green. Where colours are off or the screen is not cleared, nothing more
+// with the piece's square and every square that it may go to marked, and the last
+// move marked where they leave it. Where colours are off or the screen is not cleared, nothing more
 // is drawn and every byte stays as it was.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <filesystem>
@@ -32,23 +33,24 @@ std::size_t LineOfRow(std::size_t top, int row) {
   return top + static_cast<std::size_t>(row <= 5 ? 2 * row + 1 : 2 * row + 5);
 }
 
-// What a drawing sets apart: the reversed and the green squares with how each is
-// drawn, and any cell set apart that is not a square's glyph.
+// What a drawing sets apart, each by its ground: the square of the piece in hand
+// (cyan), the squares it may go to (green, or red for a capture), the last move
+// (blue), with how each is drawn; and any cell set apart that is not a square's
+// glyph.
 struct SetApart {
-  std::map<Square, StyledCell> reversed;
-  std::map<Square, StyledCell> green;
+  std::map<Square, StyledCell> lifted;
+  std::map<Square, StyledCell> reach;
+  std::map<Square, StyledCell> lastMove;
   std::vector<std::string> elsewhere;
 
-  Squares Green() const {
+  static Squares Of(const std::map<Square, StyledCell>& cells) {
     Squares squares;
-    for (const auto& [square, cell] : green) squares.insert(square);
+    for (const auto& [square, cell] : cells) squares.insert(square);
     return squares;
   }
-  Squares Reversed() const {
-    Squares squares;
-    for (const auto& [square, cell] : reversed) squares.insert(square);
-    return squares;
-  }
+  Squares Lifted() const { return Of(lifted); }
+  Squares Reach() const { return Of(reach); }
+  Squares LastMove() const { return Of(lastMove); }
 };
 
 // Reads lines with their escape sequences (the C library must be in a UTF-8 locale).
@@ -60,20 +62,30 @@ SetApart ReadSetApart(const std::vector<std::string>& styled, std::size_t top) {
     const std::vector<StyledCell> cells = StyledCells(styled[i]);
     for (std::size_t k = 0; k < cells.size(); ++k) {
       const StyledCell& cell = cells[k];
-      const bool green = cell.background == 42;
-      if (cell.text.empty() || (!cell.reverse && !green)) continue;
+      if (cell.text.empty() || (!cell.reverse && cell.background == 49)) continue;
       const int offset = static_cast<int>(k) - BOARD_LEFT - 2;
       const auto row = rowOfLine.find(i);
+      std::map<Square, StyledCell>* const kind = cell.reverse            ? nullptr
+                                                 : cell.background == 46 ? &found.lifted
+                                                 : cell.background == 42 ? &found.reach
+                                                 : cell.background == 41 ? &found.reach
+                                                 : cell.background == 44 ? &found.lastMove
+                                                                         : nullptr;
       if (row == rowOfLine.end() || offset < 4 || offset > 36 || offset % 4 != 0 ||
-          (cell.reverse && green)) {
+          kind == nullptr) {
         found.elsewhere.push_back("line " + std::to_string(i) + ", column " + std::to_string(k) +
                                   ": " + cell.text);
         continue;
       }
-      (green ? found.green : found.reversed)[{row->second, offset / 4}] = cell;
+      (*kind)[{row->second, offset / 4}] = cell;
     }
   }
   return found;
+}
+
+// A mark sets both colours, and no bold.
+bool Looks(const StyledCell& cell, int foreground, int background) {
+  return cell.foreground == foreground && cell.background == background && !cell.bold;
 }
 
 void Show(const std::string& what, const std::vector<std::string>& lines) {
@@ -114,21 +126,23 @@ TEST_F(LiftedOnScreen, TheBottomCannonShowsItselfAndWhereItMayGo) {
   const SetApart marks = ReadSetApart(styled, 6);
   EXPECT_EQ(marks.elsewhere, std::vector<std::string>{});
   const Square origin{8, 2};
-  ASSERT_EQ(marks.Reversed(), Squares{origin});
-  const StyledCell& lifted = marks.reversed.at(origin);
+  ASSERT_EQ(marks.Lifted(), Squares{origin});
+  const StyledCell& lifted = marks.lifted.at(origin);
   EXPECT_EQ(lifted.text, "炮");
-  EXPECT_TRUE(lifted.bold && lifted.foreground == 31) << "in the bottom side's red";
+  EXPECT_TRUE(Looks(lifted, 30, 46)) << "black on cyan";
+  EXPECT_EQ(marks.LastMove(), Squares{}) << "no move yet";
   // Up to the screen on (3, 2), then the enemy horse behind it; left one square;
   // right up to its own cannon, behind which nothing is an enemy; down one square.
   const Square capture{1, 2};
   const Squares reach = ColSpan(2, 7, 4) + Squares{capture, {8, 1}, {9, 2}} + RowSpan(8, 3, 7);
-  EXPECT_EQ(marks.Green(), reach);
-  for (const auto& [square, cell] : marks.green) {
+  EXPECT_EQ(marks.Reach(), reach);
+  for (const auto& [square, cell] : marks.reach) {
     if (square == capture) {
-      EXPECT_EQ(cell.text, "馬") << "a capture shows the enemy on green";
-      EXPECT_TRUE(cell.bold && cell.foreground == 39) << "in the top side's colour";
+      EXPECT_EQ(cell.text, "馬") << "a capture shows the enemy";
+      EXPECT_TRUE(Looks(cell, 97, 41)) << "bright white on red";
     } else {
       EXPECT_EQ(cell.text, "　") << square.first << "," << square.second;
+      EXPECT_TRUE(Looks(cell, 30, 42)) << "black on green";
     }
   }
   Show("after picking up the cannon at 8 2", styled);
@@ -150,15 +164,18 @@ TEST_F(LiftedOnScreen, ATopPieceAfterOneHalfMoveAndTheLastMoveAfterIt) {
   EXPECT_EQ(marks.elsewhere, std::vector<std::string>{});
   const Square origin{3, 8};
   const Square capture{10, 8};
-  EXPECT_EQ(marks.Reversed(), Squares{origin}) << "the last move's marks give way";
-  EXPECT_EQ(marks.reversed[origin].text, "砲");
-  EXPECT_TRUE(marks.reversed[origin].bold && marks.reversed[origin].foreground == 39);
+  EXPECT_EQ(marks.Lifted(), Squares{origin});
+  EXPECT_EQ(marks.lifted[origin].text, "砲");
+  EXPECT_EQ(marks.LastMove(), (Squares{{8, 2}, {8, 5}})) << "Your last move stays marked";
+  const Square cannon{8, 5};
+  EXPECT_TRUE(Looks(marks.lastMove[cannon], 97, 44)) << "bright white on blue";
+  EXPECT_EQ(marks.lastMove[cannon].text, "炮");
   // Down past the screen on (8, 8) to the enemy horse; up to its own horse; left to
   // its own cannon; right to the edge.
   const Squares reach = Squares{{2, 8}, capture, {3, 9}} + ColSpan(8, 4, 7) + RowSpan(3, 3, 7);
-  EXPECT_EQ(marks.Green(), reach);
-  EXPECT_EQ(marks.green[capture].text, "马");
-  EXPECT_EQ(marks.green[capture].foreground, 31);
+  EXPECT_EQ(marks.Reach(), reach);
+  EXPECT_EQ(marks.reach[capture].text, "马");
+  EXPECT_TRUE(Looks(marks.reach[capture], 97, 41));
 
   Type("10 8");
   screen = WaitFor("Your getting chess(行/列):");
@@ -167,9 +184,10 @@ TEST_F(LiftedOnScreen, ATopPieceAfterOneHalfMoveAndTheLastMoveAfterIt) {
   ExpectAlignedBoard(screen, 6, board);
   marks = ReadSetApart(Screen("-e -p"), 6);
   EXPECT_EQ(marks.elsewhere, std::vector<std::string>{});
-  EXPECT_EQ(marks.Green(), Squares{}) << "nothing in hand, nothing on green";
+  EXPECT_EQ(marks.Reach(), Squares{}) << "nothing in hand, no reach";
+  EXPECT_EQ(marks.Lifted(), Squares{});
   const Squares lastMove{origin, capture};
-  EXPECT_EQ(marks.Reversed(), lastMove) << "the last move is marked again";
+  EXPECT_EQ(marks.LastMove(), lastMove) << "the AI's move";
 }
 
 TEST_F(LiftedOnScreen, AGeneralMayTakeTheOtherAlongAnOpenColumn) {
@@ -193,9 +211,9 @@ TEST_F(LiftedOnScreen, AGeneralMayTakeTheOtherAlongAnOpenColumn) {
   const Square general{1, 5};
   const Square enemyGeneral{10, 5};
   const Squares reach{{2, 5}, enemyGeneral};
-  EXPECT_EQ(marks.Reversed(), Squares{general});
-  EXPECT_EQ(marks.Green(), reach) << "one step, and the whole open column";
-  EXPECT_EQ(marks.green.at(enemyGeneral).text, "将");
+  EXPECT_EQ(marks.Lifted(), Squares{general});
+  EXPECT_EQ(marks.Reach(), reach) << "one step, and the whole open column";
+  EXPECT_EQ(marks.reach.at(enemyGeneral).text, "将");
 
   Type("10 5");
   EXPECT_EQ(Count(WaitFor("是否继续下一次游戏（Y/N）:"), "你个大笨蛋！输了吧！哈哈！"), 1);
@@ -206,7 +224,7 @@ TEST_F(LiftedOnScreen, RefusedAnswersDrawNothingAgain) {
   OpenGame();
   Type("8 2");
   WaitFor("Your setting chess(行/列):");
-  const Squares green = ReadSetApart(Screen("-e -p"), 6).Green();
+  const Squares green = ReadSetApart(Screen("-e -p"), 6).Reach();
   ASSERT_FALSE(green.empty());
 
   Refused("2 2", "Your set is error...", "Your setting chess(行/列):");
@@ -218,7 +236,7 @@ TEST_F(LiftedOnScreen, RefusedAnswersDrawNothingAgain) {
   EXPECT_EQ(screen[36], BOARD_INDENT + "Your set is error...");
   EXPECT_EQ(screen[38], YOUR_SETTING + " x");
   EXPECT_EQ(screen[39], BOARD_INDENT + "Your set is not number...");
-  EXPECT_EQ(ReadSetApart(Screen("-e -p"), 6).Green(), green);
+  EXPECT_EQ(ReadSetApart(Screen("-e -p"), 6).Reach(), green);
 }
 
 // Colours off, or a screen that is not cleared: after a pick-up the set-down prompt
@@ -243,7 +261,8 @@ TEST_F(LiftedOnScreen, NoExtraDrawingWithoutColoursOrClearing) {
     EXPECT_EQ(screen[last - 1], "");
     EXPECT_EQ(screen[last], YOUR_SETTING);
     const SetApart marks = ReadSetApart(Screen("-e -p"), last - 31);
-    EXPECT_TRUE(marks.green.empty() && marks.reversed.empty() && marks.elsewhere.empty());
+    EXPECT_TRUE(marks.reach.empty() && marks.lifted.empty() && marks.lastMove.empty() &&
+                marks.elsewhere.empty());
   }
 }
 
@@ -277,6 +296,22 @@ TEST_F(LiftedInProcess, AClearedTerminalWithoutColoursGetsTheTranscript) {
     EXPECT_EQ(RunKivo(), 0);
     output = capture.Output();
   }
+  // The final position, drawn again before the result, is no part of the dialogue: a
+  // cleared screen, six line ends and the 29 lines of the drawing.
+  int finals = 0;
+  for (const std::string result :
+       {"　　　　　　　唉！真失败！您赢了！", "　　　　　　　你个大笨蛋！输了吧！哈哈！"}) {
+    for (std::size_t at = 0; (at = output.find(result, at)) != std::string::npos;) {
+      const std::size_t drawing = output.rfind(CLEAR_SCREEN, at);
+      ASSERT_NE(drawing, std::string::npos);
+      const std::string between = output.substr(drawing, at - drawing);
+      ASSERT_EQ(std::count(between.begin(), between.end(), '\n'), 6 + 29) << "just a drawing";
+      output.erase(drawing, at - drawing);
+      at = drawing + 1;
+      ++finals;
+    }
+  }
+  EXPECT_GT(finals, 0);
   for (std::size_t at; (at = output.find(CLEAR_SCREEN)) != std::string::npos;)
     output.erase(at, CLEAR_SCREEN.size());
   EXPECT_EQ(FirstDifference(Transcript("session.out"), output), "");
@@ -297,7 +332,7 @@ const std::vector<Move> POSITIONS[] = {
     {{8, 2, 8, 5}, {3, 8, 10, 8}, {10, 2, 8, 3}, {1, 2, 3, 3}, {8, 5, 4, 5}, {3, 2, 10, 2}},
 };
 
-TEST_F(LiftedInProcess, TheGreenSquaresAreExactlyThePiecesMap) {
+TEST_F(LiftedInProcess, TheReachMarksAreExactlyThePiecesMap) {
   int pickUps = 0;
   for (std::size_t position = 0; position < std::size(POSITIONS); ++position) {
     for (int row = 1; row <= 10; ++row) {
@@ -328,12 +363,14 @@ TEST_F(LiftedInProcess, TheGreenSquaresAreExactlyThePiecesMap) {
         theBoard.Display(player.Hand());
         const SetApart marks = ReadSetApart(SplitLines(capture.Output()), 0);
         EXPECT_EQ(marks.elsewhere, std::vector<std::string>{});
-        EXPECT_EQ(marks.Green(), reach);
+        EXPECT_EQ(marks.Reach(), reach);
         const Square origin{row, col};
-        EXPECT_EQ(marks.Reversed(), Squares{origin});
-        if (marks.reversed.count(origin) != 0) {
-          EXPECT_EQ(marks.reversed.at(origin).text, GbkToUtf8(player.heldGlyph));
+        EXPECT_EQ(marks.Lifted(), Squares{origin});
+        if (marks.lifted.count(origin) != 0) {
+          EXPECT_EQ(marks.lifted.at(origin).text, GbkToUtf8(player.heldGlyph));
         }
+        for (const auto& [square, cell] : marks.reach)
+          EXPECT_TRUE(cell.text == "　" ? Looks(cell, 30, 42) : Looks(cell, 97, 41));
       }
     }
   }

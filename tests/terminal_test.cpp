@@ -1,6 +1,7 @@
 // Kivo in a real terminal (tests/Tmux.h): the board's alignment, its colours, and
 // the options that turn them off.
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -45,7 +46,7 @@ TEST_F(Tmux, ColoursTellTheSidesApartAndMarkTheLastMove) {
   std::vector<std::string> styled = Screen("-e -p");
   for (std::size_t i = 6; i < 35; ++i)
     for (const StyledCell& cell : StyledCells(styled[i]))
-      EXPECT_FALSE(cell.reverse) << "the first drawing of a game marks nothing: line " << i;
+      EXPECT_EQ(cell.background, 49) << "the first drawing of a game marks nothing: line " << i;
 
   HalfMove("Your", "7 5", "6 5");
   const std::vector<std::string> plain = HalfMove("AI", "4 5", "5 5");
@@ -68,9 +69,13 @@ TEST_F(Tmux, ColoursTellTheSidesApartAndMarkTheLastMove) {
       if (cell.text.empty()) continue;
       const bool glyphPlace =
           boardLine && k >= BOARD_LEFT + 6 && k <= BOARD_LEFT + 38 && (k - BOARD_LEFT - 2) % 4 == 0;
-      if (cell.reverse) {
+      if (cell.background != 49) {
         EXPECT_TRUE(glyphPlace) << "only squares are marked";
+        EXPECT_TRUE(cell.background == 44 && cell.foreground == 97 && !cell.bold)
+            << "bright white on blue, in colours of its own";
         marked.emplace_back(boardRow, static_cast<int>((k - BOARD_LEFT - 2) / 4));
+        if (traditional.find(cell.text) != std::string::npos) ++black;
+        continue;
       }
       if (simplified.find(cell.text) != std::string::npos) {
         EXPECT_TRUE(cell.bold && cell.foreground == 31) << cell.text << " is bold red";
@@ -140,6 +145,72 @@ TEST_F(Tmux, TheWidthProbeLeavesNoTraceAndKeepsWhatWasTyped) {
   Type("2");
   const std::vector<std::string> screen = WaitFor("按任意键继续...");
   EXPECT_EQ(Count(screen, "当前没有排行"), 1) << "2 showed the leaderboard";
+}
+
+}  // namespace
+
+namespace {
+
+// The first line of the screen that holds the text; -1 when none does.
+int LineOf(const std::vector<std::string>& screen, const std::string& text) {
+  for (std::size_t i = 0; i < screen.size(); ++i)
+    if (screen[i].find(text) != std::string::npos) return static_cast<int>(i);
+  return -1;
+}
+
+// A window of 24 lines, the default of most terminals, gets the compact drawing with
+// nothing before it; one of 50 the full drawing. Either way the whole board, a
+// refusal and the prompt after it are in the window, and a window that changes
+// size is followed at the next drawing.
+TEST_F(Tmux, TheBoardFitsTheWindow) {
+  struct Case {
+    int lines;
+    int top;      // the screen line of the top edge
+    int drawing;  // the lines of the drawing
+  };
+  for (const Case c : {Case{24, 0, 15}, Case{50, 6, 29}}) {
+    SCOPED_TRACE(std::to_string(c.lines) + " lines");
+    StartCommand("env LC_ALL=C.UTF-8 " + std::string(KIVO_BINARY), 80, c.lines);
+    std::vector<std::string> screen = OpenGame();
+    ASSERT_EQ(static_cast<int>(screen.size()), c.lines);
+    EXPECT_EQ(LineOf(screen, "┌"), c.top);
+    EXPECT_EQ(LineOf(screen, "└"), c.top + c.drawing - 1);
+    EXPECT_EQ(Count(screen, "⒈"), 3) << "both label lines and row 1";
+    EXPECT_EQ(Count(screen, "├"), c.drawing == 15 ? 0 : 12) << "ruled lines only when full";
+    Type("0 0");
+    screen = WaitFor("Your getting chess(行/列):");
+    EXPECT_EQ(LineOf(screen, "┌"), c.top) << "nothing scrolled away";
+    EXPECT_EQ(Count(screen, "Your getting chess"), 2) << "the prompt, the refusal, the prompt";
+    EXPECT_EQ(LineOf(screen, "Your getting chess"), c.top + c.drawing);
+    std::cout << "[ " << c.lines << " lines  ]\n";
+    for (const std::string& line : screen) std::cout << line << "\n";
+  }
+  StartCommand("env LC_ALL=C.UTF-8 " + std::string(KIVO_BINARY), 80, 24);
+  OpenGame();
+  Run("resize-window -t kivo -y 45");
+  EXPECT_EQ(LineOf(HalfMove("Your", "7 5", "6 5"), "┌"), 6) << "larger: full";
+  Run("resize-window -t kivo -y 24");
+  EXPECT_EQ(LineOf(HalfMove("AI", "4 5", "5 5"), "┌"), 0) << "smaller: compact";
+}
+
+// What the shell showed before the game, and its scrollback, are there after it,
+// with the farewell below them.
+TEST_F(Tmux, TheScreenAndItsScrollbackStay) {
+  StartCommand("seq 1 60; env LC_ALL=C.UTF-8 " + std::string(KIVO_BINARY) + "; sleep 60", 80, 24);
+  WaitFor("您的选择：");
+  Type("2");
+  WaitFor("按任意键继续...");
+  Type("");
+  WaitFor("您的选择：");
+  Type("3");
+  WaitFor("游戏结束...");
+  Type("");
+  const std::vector<std::string> screen = WaitFor("游戏结束...");
+  EXPECT_EQ(Count(screen, "Kivo"), 0) << "the game's screens are gone";
+  EXPECT_EQ(LineOf(screen, "游戏结束..."), LineOf(screen, "60") + 2);
+  const std::vector<std::string> all = Screen("-p -S -100");
+  for (const std::string number : {"1", "2", "30", "59"})
+    EXPECT_EQ(std::count(all.begin(), all.end(), number), 1) << number << " is kept";
 }
 
 }  // namespace
