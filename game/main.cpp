@@ -7,6 +7,7 @@
 #include "game/Menu.h"
 #include "game/Options.h"
 #include "game/Version.h"
+#include "players/Computer.h"
 
 namespace {
 
@@ -40,5 +41,9 @@ int main(int argc, char** argv) {
   console::UseClear(termApplies ? escapes : terminal);
   console::UseColor(WantColor(options.color, escapes, std::getenv("NO_COLOR")));
   console::UseAmbiWidth(options.ambiwidth, escapes);
-  return RunKivo();
+  if (options.aiLevel == 0) return RunKivo();
+  Computer computer(options.aiLevel);
+  // Levels are node budgets; the cap only keeps a slow machine from waiting long.
+  computer.UseTimeCap(true);
+  return RunKivo(&computer);
 }
