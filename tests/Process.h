@@ -64,6 +64,13 @@ class Child {
   void CloseInput();
   // Reads the output until it holds needle; false after timeoutSeconds.
   bool ReadUntil(const std::string& needle, double timeoutSeconds);
+  // Reads the output until its part from offset on holds one of the needles; the
+  // index of the first needle found, or -1 after timeoutSeconds or at the end of the
+  // output. With no needles it reads to the end of the output.
+  int ReadUntilAny(const std::vector<std::string>& needles, std::size_t offset,
+                   double timeoutSeconds);
+  // What the program has printed so far.
+  const std::string& Output() const { return output_; }
   void Signal(int signal);
   // Waits for the program to end; its exit code, or -1 when it was killed. One that
   // has not ended after timeoutSeconds is killed, so that no test hangs on it.
