@@ -336,6 +336,7 @@ TEST_F(Tmux, TheComputerThinksUnseenDropsWhatIsTypedAndItsMoveIsMarked) {
   WaitFor("Your setting chess(行/列):");
   Type("6 5");
   std::vector<std::string> screen = WaitFor("AI getting chess(行/列): 思考中...", 60);
+  std::cout << "[ screen    ] while it thinks: " << LastLine(screen) << "\n";
   const std::vector<std::vector<std::string>> before = GlyphsOnScreen(screen);
   // Typed while it thinks: neither shown nor kept. Kept, "1 1" would be refused.
   Run("send-keys -t kivo 'abc' Enter '1 1' Enter");
@@ -344,7 +345,11 @@ TEST_F(Tmux, TheComputerThinksUnseenDropsWhatIsTypedAndItsMoveIsMarked) {
   EXPECT_EQ(Count(screen, "abc"), 0) << "no echo";
   EXPECT_EQ(Count(screen, "1 1"), 0) << "no echo";
 
-  screen = WaitFor("Your getting chess(行/列):", 120);
+  WaitFor("Your getting chess(行/列):", 120);
+  // Time for the game to read anything that was kept: a line would bring a message.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen = Screen();
+  EXPECT_EQ(Count(screen, "Your"), 1) << "the prompt alone: nothing typed was read";
   EXPECT_EQ(Count(screen, "思考中"), 0) << "the notice is gone";
   const std::vector<std::vector<std::string>> after = GlyphsOnScreen(screen);
   ASSERT_EQ(before.size(), 10u);
@@ -354,17 +359,12 @@ TEST_F(Tmux, TheComputerThinksUnseenDropsWhatIsTypedAndItsMoveIsMarked) {
     for (int col = 0; col < 9; ++col)
       if (before[row][col] != after[row][col]) changed.emplace_back(row + 1, col + 1);
   EXPECT_EQ(changed.size(), 2u) << "the computer moved one piece";
-  EXPECT_EQ(MarkedSquares(Screen("-e -p")), changed) << "its two squares are marked";
-
-  // The next read is the person's own.
-  Type("7 1");
-  screen = WaitFor("Your setting chess(行/列):");
-  EXPECT_EQ(Count(screen, "Error"), 0);
-  EXPECT_EQ(Count(screen, "error"), 0);
+  const std::vector<std::string> styled = Screen("-e -p");
+  EXPECT_EQ(MarkedSquares(styled), changed) << "its two squares are marked";
 
   std::ostringstream shown;
-  for (const std::string& line : Screen("-p -S -40")) shown << line << "\n";
-  std::cout << "[ screen    ] after the computer's move:\n" << shown.str();
+  for (std::size_t i = 6; i < 36 && i < styled.size(); ++i) shown << styled[i] << "\n";
+  std::cout << "[ screen -e ] after the computer's move:\n" << shown.str();
 }
 
 // Without colours nothing marks the computer's move, so its answers stay above the
