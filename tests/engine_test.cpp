@@ -161,3 +161,100 @@ TEST(EnginePlay, SelfPlayFromVariedOpeningsEndsAndEveryMoveIsAllowed) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Placed {
+  int row;
+  int col;
+  Side side;
+  Kind kind;
+};
+
+Position Lay(const std::vector<Placed>& men, Side toMove) {
+  Position position;
+  for (const Placed& m : men) EXPECT_TRUE(position.Put({m.row, m.col}, m.side, m.kind));
+  position.SetSideToMove(toMove);
+  return position;
+}
+
+struct Searched {
+  engine::Outcome outcome;
+  engine::Info last;
+};
+
+Searched SearchTo(Position& position, int depth) {
+  engine::TranspositionTable table(1);
+  engine::Limits limits;
+  limits.depth = depth;
+  Searched searched;
+  searched.outcome = engine::Search(
+      position, table, limits, {}, [&searched](const engine::Info& info) { searched.last = info; });
+  return searched;
+}
+
+constexpr Side TOP = Side::Top;
+constexpr Side BOTTOM = Side::Bottom;
+
+TEST(EngineSearch, TakesTheGeneralWhenItCan) {
+  // A chariot on the general's open column; a horse could take a chariot instead.
+  Position position = Lay(
+      {
+          {1, 5, TOP, Kind::General},
+          {1, 4, TOP, Kind::Advisor},
+          {1, 6, TOP, Kind::Advisor},
+          {6, 3, TOP, Kind::Chariot},
+          {5, 5, BOTTOM, Kind::Chariot},
+          {8, 4, BOTTOM, Kind::Horse},
+          {10, 4, BOTTOM, Kind::General},
+      },
+      BOTTOM);
+  const Searched searched = SearchTo(position, 3);
+  ASSERT_TRUE(searched.outcome.best);
+  EXPECT_EQ(*searched.outcome.best, (engine::Move{{5, 5}, {1, 5}}));
+  EXPECT_EQ(searched.last.winInPlies, 1);
+}
+
+TEST(EngineSearch, SavesItsGeneralRatherThanTakeAChariot) {
+  // The top chariot looks down an open column at the bottom general; the bottom
+  // horse could take the other top chariot.
+  Position position = Lay(
+      {
+          {1, 4, TOP, Kind::General},
+          {3, 5, TOP, Kind::Chariot},
+          {6, 2, TOP, Kind::Chariot},
+          {9, 5, BOTTOM, Kind::General},
+          {8, 3, BOTTOM, Kind::Horse},
+          {10, 6, BOTTOM, Kind::Advisor},
+      },
+      BOTTOM);
+  const Searched searched = SearchTo(position, 4);
+  ASSERT_TRUE(searched.outcome.best);
+  ASSERT_TRUE(engine::PlayIfLegal(position, *searched.outcome.best));
+  EXPECT_FALSE(engine::CanTakeGeneral(position));
+}
+
+TEST(EngineSearch, SeesAWinInThreePlies) {
+  // A chariot holds row 2; the other one, sent to row 1, leaves the top general no
+  // square where it is safe.
+  Position position = Lay(
+      {
+          {1, 5, TOP, Kind::General},
+          {5, 3, TOP, Kind::Soldier},
+          {2, 9, BOTTOM, Kind::Chariot},
+          {10, 1, BOTTOM, Kind::Chariot},
+          {10, 4, BOTTOM, Kind::General},
+      },
+      BOTTOM);
+  const Searched searched = SearchTo(position, 5);
+  ASSERT_TRUE(searched.outcome.best);
+  EXPECT_EQ(searched.last.winInPlies, 3);
+  ASSERT_TRUE(engine::PlayIfLegal(position, *searched.outcome.best));
+  for (const engine::Move& reply : engine::LegalMoves(position)) {
+    ASSERT_TRUE(engine::PlayIfLegal(position, reply));
+    EXPECT_TRUE(engine::CanTakeGeneral(position));
+    position.Undo();
+  }
+}
+
+}  // namespace
