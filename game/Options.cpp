@@ -2,6 +2,9 @@
 
 #include "engine/Engine.h"
 
+// The help and the manual give the levels in words.
+static_assert(engine::MIN_LEVEL == 1 && engine::MAX_LEVEL == 10 && engine::DEFAULT_LEVEL == 5);
+
 namespace {
 
 Options Refuse(std::string problem) {
@@ -48,8 +51,9 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     } else if (argument.rfind("--ai=", 0) == 0) {
       options.aiLevel = LevelOf(argument.substr(5));
       if (options.aiLevel == 0)
-        return Refuse("invalid argument '" + argument.substr(5) +
-                      "' for '--ai' (a level from 1 to 10)");
+        return Refuse("invalid argument '" + argument.substr(5) + "' for '--ai' (a level from " +
+                      std::to_string(engine::MIN_LEVEL) + " to " +
+                      std::to_string(engine::MAX_LEVEL) + ")");
     } else if (argument == "--ambiwidth=auto") {
       options.ambiwidth = console::AmbiWidth::Auto;
     } else if (argument == "--ambiwidth=single") {
