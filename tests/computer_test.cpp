@@ -232,8 +232,11 @@ TEST(ComputerGame, APersonWhoLosesLosesFiveOnTheLeaderboard) {
   std::cout << "[ game      ] lost in " << game.personMoves << " moves against level " << STRONG
             << "\n";
   const std::size_t last = game.output.rfind(AI_GET);
-  std::cout << "[ transcript] the computer's last move:\n"
-            << game.output.substr(game.output.rfind("\n", last - 40) + 1) << "\n";
+  ASSERT_NE(last, std::string::npos);
+  const std::size_t start = game.output.rfind('\n', game.output.rfind("┌", last)) + 1;
+  const std::size_t end = game.output.find(QUESTION, last) + QUESTION.size();
+  std::cout << "[ transcript] the computer's winning move:\n"
+            << game.output.substr(start, end - start) << "\n";
 }
 
 // Two runs, each to the person's prompt after its twelfth move, where the input
