@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -81,6 +82,8 @@ pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd, int errorsFd
 }
 
 }  // namespace
+
+void ReturnFreedMemory() { malloc_trim(0); }
 
 RunOptions KivoIn(const std::string& workDir) {
   RunOptions options;

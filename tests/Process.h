@@ -42,6 +42,12 @@ const std::string& KivoForAnyUser();
 
 RunResult RunProgram(const RunOptions& options, const std::string& input);
 
+// Gives back to the system the memory this process has freed. A program started
+// from here counts the pages of the process it was forked from towards its own
+// peak, so a test that freed a large table in-process calls this before others
+// measure what the programs they start hold.
+void ReturnFreedMemory();
+
 // Faults made to order: the program runs under strace, which at the when-th call of
 // the named system calls (a comma-separated list) injects fault as strace takes it:
 // "error=EIO" makes the call fail so, "signal=SIGKILL" kills the program as it makes

@@ -207,12 +207,18 @@ Game PlayAgainst(int level, int personLevel, const std::string& seededScores = "
   return game;
 }
 
+// The person's engine is freed after each game.
+class ComputerGame : public ::testing::Test {
+ protected:
+  void TearDown() override { ReturnFreedMemory(); }
+};
+
 // The levels of the whole games: low, so that a sanitizer build plays them in
 // seconds, and far apart, so that the stronger side wins.
 constexpr int WEAK = 1;
 constexpr int STRONG = 4;
 
-TEST(ComputerGame, APersonWhoWinsGainsFiveOnTheLeaderboard) {
+TEST_F(ComputerGame, APersonWhoWinsGainsFiveOnTheLeaderboard) {
   const Game game = PlayAgainst(WEAK, STRONG);
   EXPECT_EQ(game.result, YOUR_WIN) << game.personMoves << " moves";
   EXPECT_EQ(game.computerMoves, game.personMoves - 1) << "the person's move ended the game";
@@ -222,7 +228,7 @@ TEST(ComputerGame, APersonWhoWinsGainsFiveOnTheLeaderboard) {
             << "\n";
 }
 
-TEST(ComputerGame, APersonWhoLosesLosesFiveOnTheLeaderboard) {
+TEST_F(ComputerGame, APersonWhoLosesLosesFiveOnTheLeaderboard) {
   // Scores below zero, so that -5 enters the table.
   const Game game = PlayAgainst(STRONG, WEAK, "A -10\nB -20\nC -30\nD -40\nE -50\n");
   EXPECT_EQ(game.result, AI_WIN) << game.personMoves << " moves";
@@ -241,7 +247,7 @@ TEST(ComputerGame, APersonWhoLosesLosesFiveOnTheLeaderboard) {
 
 // Two runs, each to the person's prompt after its twelfth move, where the input
 // ends: the same transcript, and the program ends there as without the computer.
-TEST(ComputerGame, TheSameGameTwiceGivesTheSameTranscript) {
+TEST_F(ComputerGame, TheSameGameTwiceGivesTheSameTranscript) {
   constexpr int MOVES = 12;
   const Game first = PlayAgainst(3, 2, "", MOVES);
   const Game second = PlayAgainst(3, 2, "", MOVES);
@@ -260,7 +266,7 @@ TEST(ComputerGame, TheSameGameTwiceGivesTheSameTranscript) {
 // Input given all at once: lines typed ahead are the person's, in order; once the
 // input has ended, also within the rest of the person's last line, the computer
 // makes no move.
-TEST(ComputerGame, TheComputerReadsNothingAndMovesOnlyWhileThereIsInput) {
+TEST_F(ComputerGame, TheComputerReadsNothingAndMovesOnlyWhileThereIsInput) {
   struct Case {
     std::string input;
     int setPrompts;  // the person's, each after an accepted pick-up

@@ -4,6 +4,7 @@
 #include "board/Layout.h"
 #include "players/Computer.h"
 #include "players/Player.h"
+#include "tests/Process.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -388,17 +389,20 @@ TEST_F(Players, TheComputerChoosesWhatThePiecesAllow) {
   Player simp(SIMP);
   Move(simp, 7, 5, 6, 5);
   trad.Refresh();
-  Computer computer(1);
-  computer.NewGame();
-  const std::optional<engine::Move> move = computer.Choose(trad);
-  ASSERT_TRUE(move.has_value());
-  Move(trad, move->from.row, move->from.col, move->to.row, move->to.col);
+  {
+    Computer computer(1);
+    computer.NewGame();
+    const std::optional<engine::Move> move = computer.Choose(trad);
+    ASSERT_TRUE(move.has_value());
+    Move(trad, move->from.row, move->from.col, move->to.row, move->to.col);
 
-  theBoard.Clear();
-  theBoard.SetCell(10, 5, std::string(SIMP_GENERAL));
-  theBoard.SetId(10, 5, 28);
-  trad.Refresh();
-  EXPECT_FALSE(computer.Choose(trad).has_value());
+    theBoard.Clear();
+    theBoard.SetCell(10, 5, std::string(SIMP_GENERAL));
+    theBoard.SetId(10, 5, 28);
+    trad.Refresh();
+    EXPECT_FALSE(computer.Choose(trad).has_value());
+  }
+  ReturnFreedMemory();
 }
 
 }  // namespace

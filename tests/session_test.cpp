@@ -48,8 +48,12 @@ TEST_F(Session, ColoursChangeNoCharacter) {
 // cap on: the levels are budgets of nodes.
 TEST_F(Session, InProcessTheComputerPlaysWhatTheProgramPlays) {
   const std::string input = "1\n\n7 5\n6 5\n8 2\n8 5\n10 2\n8 3\n";
-  Computer computer(3);
-  const std::string inProcess = Run(input, false, &computer);
+  std::string inProcess;
+  {
+    Computer computer(3);
+    inProcess = Run(input, false, &computer);
+  }
+  ReturnFreedMemory();
   EXPECT_NE(inProcess.find("AI setting chess(行/列): "), std::string::npos);
   RunOptions options = KivoIn(std::filesystem::current_path().string());
   options.command.push_back("--ai=3");
