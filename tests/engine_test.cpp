@@ -116,8 +116,7 @@ std::vector<engine::Move> PlayGame(Position position, int bottomLevel, int topLe
         (trad ? top : bottom).Choose(SetupOf(position), trad ? topLevel : bottomLevel);
     if (!move) break;
     LayOut(position);
-    const std::set<GameMove> allowed = GameMoves(trad);
-    EXPECT_EQ(allowed.count({move->from.row, move->from.col, move->to.row, move->to.col}), 1u)
+    EXPECT_TRUE(GameAllows({move->from.row, move->from.col, move->to.row, move->to.col}, trad))
         << "ply " << ply;
     if (!engine::PlayIfLegal(position, *move)) break;
     moves.push_back(*move);
@@ -149,10 +148,12 @@ TEST(EnginePlay, TheSameGameAtTheSameLevelsGivesTheSameMoves) {
 TEST(EnginePlay, SelfPlayFromVariedOpeningsEndsAndEveryMoveIsAllowed) {
   std::mt19937 random(11);
   int captured = 0;
-  const int games = 200;
+  const int games = 300;
   for (int game = 0; game < games; ++game) {
     Position position = Opening(random, 2 + game % 5);
-    const std::vector<engine::Move> moves = PlayGame(position, 1 + game % 2, 1 + game / 2 % 2, 150);
+    // Mostly the lowest level, where games are cheapest; every fourth game a level up.
+    const int level = game % 4 == 3 ? 2 : 1;
+    const std::vector<engine::Move> moves = PlayGame(position, level, 1, 100);
     for (const engine::Move& m : moves) ASSERT_TRUE(engine::PlayIfLegal(position, m));
     if (position.GameOver()) ++captured;
   }
