@@ -216,7 +216,7 @@ class ComputerGame : public ::testing::Test {
 // The levels of the whole games: low, so that a sanitizer build plays them in
 // seconds, and far apart, so that the stronger side wins.
 constexpr int WEAK = 1;
-constexpr int STRONG = 4;
+constexpr int STRONG = 3;
 
 TEST_F(ComputerGame, APersonWhoWinsGainsFiveOnTheLeaderboard) {
   const Game game = PlayAgainst(WEAK, STRONG);
@@ -337,9 +337,9 @@ std::vector<std::vector<std::string>> GlyphsOnScreen(const std::vector<std::stri
   return glyphs;
 }
 
-// The strongest level, which thinks long enough for the notice on any machine.
+// A strong level, which thinks long enough for the notice on any machine.
 TEST_F(Tmux, TheComputerThinksUnseenDropsWhatIsTypedAndItsMoveIsMarked) {
-  Start("", "--ai=10");
+  Start("", "--ai=9");
   OpenGame();
   Type("7 5");
   WaitFor("Your setting chess(行/列):");

@@ -100,9 +100,9 @@ TEST_F(WineConsole, ThePauseWaitsForOneEnter) {
   WaitFor("您的选择：");
 }
 
-// The strongest level, which thinks long enough for the notice.
+// A strong level, which thinks long enough for the notice.
 TEST_F(WineConsole, WhileTheComputerThinksTypingIsNeitherShownNorKept) {
-  StartWine("--ai=10");
+  StartWine("--ai=9");
   OpenGame();
   Type("7 5");
   WaitFor("Your setting chess(行/列):");
