@@ -83,7 +83,13 @@ pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd, int errorsFd
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed memory in quarantine; this drains it.
+extern "C" void __sanitizer_purge_allocator();
+void ReturnFreedMemory() { __sanitizer_purge_allocator(); }
+#else
 void ReturnFreedMemory() { malloc_trim(0); }
+#endif
 
 RunOptions KivoIn(const std::string& workDir) {
   RunOptions options;
