@@ -310,3 +310,17 @@ TEST(EngineSearch, TheEngineRemembersThePositionsItWasAskedAbout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineSearch, ASideWithoutAMoveGetsNone) {
+  // Soldiers on the far row step only sideways, and here onto each other.
+  std::vector<Placed> men = {{9, 5, BOTTOM, Kind::General}};
+  for (int col = 1; col <= 9; ++col) men.push_back({10, col, TOP, Kind::Soldier});
+  const Position position = Lay(men, TOP);
+  ASSERT_TRUE(engine::LegalMoves(position).empty());
+  engine::Engine engine;
+  EXPECT_EQ(engine.Choose(SetupOf(position), engine::DEFAULT_LEVEL), std::nullopt);
+}
+
+}  // namespace
