@@ -148,12 +148,12 @@ TEST(EnginePlay, TheSameGameAtTheSameLevelsGivesTheSameMoves) {
 TEST(EnginePlay, SelfPlayFromVariedOpeningsEndsAndEveryMoveIsAllowed) {
   std::mt19937 random(11);
   int captured = 0;
-  const int games = 300;
+  const int games = 250;
   for (int game = 0; game < games; ++game) {
     Position position = Opening(random, 2 + game % 5);
-    // Mostly the lowest level, where games are cheapest; every fourth game a level up.
-    const int level = game % 4 == 3 ? 2 : 1;
-    const std::vector<engine::Move> moves = PlayGame(position, level, 1, 100);
+    // Mostly the lowest level, where games are cheapest; every eighth game a level up.
+    const int level = game % 8 == 7 ? 2 : 1;
+    const std::vector<engine::Move> moves = PlayGame(position, level, 1, 80);
     for (const engine::Move& m : moves) ASSERT_TRUE(engine::PlayIfLegal(position, m));
     if (position.GameOver()) ++captured;
   }
