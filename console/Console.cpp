@@ -249,6 +249,30 @@ bool InputEnded() { return theState.ended; }
 
 bool OutputFailed() { return theState.outputFailed; }
 
+Thinking::Thinking() : start_(std::chrono::steady_clock::now()) {
+  Flush();
+  // Only the process's own terminal; a bound stream is never held.
+  if (!theState.ended && theState.out == nullptr) typingHeld_ = terminal::HoldTyping();
+}
+
+Thinking::~Thinking() {
+  if (typingHeld_) terminal::ReleaseTyping();
+  if (!shown_) return;
+  // GBK takes as many columns as it has bytes: backspaces, blanks, backspaces.
+  const std::size_t columns = THINKING_TEXT.size();
+  Print(std::string(columns, '\b') + std::string(columns, ' ') + std::string(columns, '\b'));
+  Flush();
+}
+
+void Thinking::Tick() {
+  const State& s = theState;
+  if (shown_ || s.ended || !s.terminal) return;
+  if (std::chrono::steady_clock::now() - start_ < std::chrono::milliseconds(500)) return;
+  Print(THINKING_TEXT);
+  Flush();
+  shown_ = true;
+}
+
 void UseAmbiWidth(AmbiWidth ambiwidth, bool escapes) {
   State& s = theState;
   // A pipe, and GBK bytes that a GBK console shows, stay as they are.

@@ -7,6 +7,7 @@
 // and stays silent: every later read fails at once and every later print is
 // dropped. Callers check InputEnded() and unwind through their normal returns.
 
+#include <chrono>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -136,6 +137,29 @@ enum class Mark { None, LastMove, Lifted, Reachable, Capture };
 // differs from a move by lightness too, for red-green colour-blind players. With
 // colours off, the text alone, byte for byte.
 std::string Inked(std::string_view gbk, Ink ink, Mark mark = Mark::None);
+
+constexpr std::string_view THINKING_TEXT = "\xCB\xBC\xBF\xBC\xD6\xD0...";  // 思考中...
+
+// While the computer chooses a move, from the object's birth to its end. Pending
+// output goes out first, so that the board and the prompt are seen meanwhile. On a
+// terminal, a search that lasts more than half a second shows THINKING_TEXT after
+// the prompt, erased at the end; what is typed meanwhile is neither shown nor kept,
+// as games do. Input from a pipe is kept in order.
+class Thinking {
+ public:
+  Thinking();
+  ~Thinking();
+  Thinking(const Thinking&) = delete;
+  Thinking& operator=(const Thinking&) = delete;
+
+  // Called now and then during the search.
+  void Tick();
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  bool typingHeld_ = false;
+  bool shown_ = false;
+};
 
 // True once a write to the output has failed for good. The console has then said so
 // on standard error and behaves as at the end of the input; the program's exit

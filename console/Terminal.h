@@ -69,4 +69,10 @@ int WindowLines();
 // escape sequences.
 std::optional<Widths> MeasureWidths(bool escapes);
 
+// While the computer thinks: standard input's terminal stops showing what is typed.
+// False, and nothing changes, when standard input is no terminal.
+bool HoldTyping();
+// Drops what was typed since HoldTyping and shows typing again.
+void ReleaseTyping();
+
 }  // namespace console::terminal

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <istream>
+#include <iterator>
 #include <streambuf>
 #include <vector>
 
@@ -441,6 +442,51 @@ std::optional<Widths> MeasureWidths(bool escapes) {
   for (std::size_t k = 0; k < AMBIGUOUS.size(); ++k)
     widths.wide[k] = wide == 2 && columns(k) == wide;
   return widths;
+}
+
+namespace {
+
+// The terminal as it was before the computer began to think, and the handlers that
+// were there before ours.
+termios theTypingModes;
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction theEndingActions[std::size(ENDING_SIGNALS)];
+
+// A signal that ends the program during the search leaves the terminal showing
+// typing again; the handler that was there before then does what it would have
+// done (leaving the alternate screen, say), once the signal is raised again.
+extern "C" void ShowTypingAndEnd(int signal) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &theTypingModes);
+  for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i)
+    if (ENDING_SIGNALS[i] == signal) sigaction(signal, &theEndingActions[i], nullptr);
+  raise(signal);
+}
+
+}  // namespace
+
+bool HoldTyping() {
+  if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &theTypingModes) != 0) return false;
+  struct sigaction restore = {};
+  restore.sa_handler = ShowTypingAndEnd;
+  sigemptyset(&restore.sa_mask);
+  for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
+    sigaction(ENDING_SIGNALS[i], nullptr, &theEndingActions[i]);
+    // An ignored signal stays ignored.
+    if (theEndingActions[i].sa_handler != SIG_IGN) sigaction(ENDING_SIGNALS[i], &restore, nullptr);
+  }
+  // Lines stay whole, so that what is typed can be dropped at the end.
+  termios quiet = theTypingModes;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  return true;
+}
+
+void ReleaseTyping() {
+  const SignalsHeld held{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  tcsetattr(STDIN_FILENO, TCSANOW, &theTypingModes);
+  for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i)
+    sigaction(ENDING_SIGNALS[i], &theEndingActions[i], nullptr);
 }
 
 }  // namespace console::terminal

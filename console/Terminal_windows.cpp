@@ -240,4 +240,25 @@ std::optional<Widths> MeasureWidths(bool) {
   return widths;
 }
 
+namespace {
+
+// The console's input modes from before the computer began to think.
+DWORD theTypingMode = 0;
+
+}  // namespace
+
+bool HoldTyping() {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  if (GetConsoleMode(in, &theTypingMode) == 0) return false;
+  // Lines stay whole, so that what is typed can be dropped at the end.
+  SetConsoleMode(in, theTypingMode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+  return true;
+}
+
+void ReleaseTyping() {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  FlushConsoleInputBuffer(in);
+  SetConsoleMode(in, theTypingMode);
+}
+
 }  // namespace console::terminal

@@ -22,8 +22,8 @@ void PrintMenu() {
 
 // Games until the user declines another, then the leaderboard as the file holds
 // it, and the running score offered for entry.
-void PlaySeries() {
-  while (PlayGame()) {
+void PlaySeries(Computer* computer) {
+  while (PlayGame(computer)) {
     PrintIndented(RUNNING_SCORE);
     console::PrintNumber(theScores.current);
     console::EndLine();
@@ -39,7 +39,7 @@ void PlaySeries() {
 
 }  // namespace
 
-int RunKivo() {
+int RunKivo(Computer* computer) {
   console::Print(BANNER);
   console::EndLine();
   console::EndLine();
@@ -48,7 +48,7 @@ int RunKivo() {
   bool chosen = console::ReadChar(choice);
   while (chosen && choice != '3') {
     // Any other choice is ignored without a word.
-    if (choice == '1') PlaySeries();
+    if (choice == '1') PlaySeries(computer);
     else if (choice == '2') theScores.Show();
     console::EndLine();
     console::Pause();

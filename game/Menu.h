@@ -1,8 +1,11 @@
 #pragma once
 
+class Computer;
+
 // One run of the program from the banner to the farewell, or to the end of the
-// input. Returns the exit code.
-int RunKivo();
+// input. Returns the exit code. With a computer, it plays the "AI" side of every
+// game.
+int RunKivo(Computer* computer = nullptr);
 
 // Puts the globals back as they stand before main, so that whole runs can follow
 // one another in one process.

@@ -1,5 +1,10 @@
 #include "game/Options.h"
 
+#include "engine/Engine.h"
+
+// The help and the manual give the levels in words.
+static_assert(engine::MIN_LEVEL == 1 && engine::MAX_LEVEL == 10 && engine::DEFAULT_LEVEL == 5);
+
 namespace {
 
 Options Refuse(std::string problem) {
@@ -7,6 +12,15 @@ Options Refuse(std::string problem) {
   options.action = Options::Action::Refuse;
   options.problem = std::move(problem);
   return options;
+}
+
+// A level as typed: decimal digits only, within the engine's range; 0 otherwise.
+int LevelOf(const std::string& typed) {
+  if (typed.empty() || typed.size() > 2 ||
+      typed.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  const int level = std::stoi(typed);
+  return level >= engine::MIN_LEVEL && level <= engine::MAX_LEVEL ? level : 0;
 }
 
 }  // namespace
@@ -32,6 +46,14 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     } else if (argument.rfind("--color=", 0) == 0) {
       return Refuse("invalid argument '" + argument.substr(8) +
                     "' for '--color' (auto, always or never)");
+    } else if (argument == "--ai") {
+      options.aiLevel = engine::DEFAULT_LEVEL;
+    } else if (argument.rfind("--ai=", 0) == 0) {
+      options.aiLevel = LevelOf(argument.substr(5));
+      if (options.aiLevel == 0)
+        return Refuse("invalid argument '" + argument.substr(5) + "' for '--ai' (a level from " +
+                      std::to_string(engine::MIN_LEVEL) + " to " +
+                      std::to_string(engine::MAX_LEVEL) + ")");
     } else if (argument == "--ambiwidth=auto") {
       options.ambiwidth = console::AmbiWidth::Auto;
     } else if (argument == "--ambiwidth=single") {

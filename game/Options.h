@@ -16,6 +16,7 @@ struct Options {
   enum class Action { Play, Help, Version, Refuse } action = Action::Play;
   ColorWhen color = ColorWhen::Auto;
   console::AmbiWidth ambiwidth = console::AmbiWidth::Auto;
+  int aiLevel = 0;      // the computer's level when it plays the top side; 0 when people play both
   std::string problem;  // with Refuse: what was wrong, in one line
 };
 
@@ -24,7 +25,8 @@ Options ParseOptions(const std::vector<std::string>& arguments);
 constexpr std::string_view TRY_HELP = "Try 'kivo --help'.\n";
 constexpr std::string_view HELP_TEXT =
     "Usage: kivo [OPTION]...\n"
-    "Chinese chess (xiangqi) in the console, for two players who share one keyboard.\n"
+    "Chinese chess (xiangqi) in the console, for two players who share one keyboard,\n"
+    "or for one player against the computer.\n"
     "\n"
     "Choose 1 in the menu to play. The side at the bottom moves first. A move is two\n"
     "squares, each typed as its row and column: rows 1 to 10 from the top, columns\n"
@@ -36,6 +38,9 @@ constexpr std::string_view HELP_TEXT =
     "current folder.\n"
     "\n"
     "Options:\n"
+    "      --ai[=LEVEL]    play against the computer, which plays the top side\n"
+    "                      (\"AI\"); LEVEL is 1 (easiest) to 10 (strongest), 5 by\n"
+    "                      default\n"
     "      --color[=WHEN]  colour each side's pieces, mark the last move and show\n"
     "                      where a picked-up piece may go; WHEN is 'auto' (the\n"
     "                      default: on a terminal, unless NO_COLOR is set or TERM\n"

@@ -4,6 +4,7 @@
 #include "board/Indent.h"
 #include "console/Console.h"
 #include "game/Texts.h"
+#include "players/Computer.h"
 #include "players/Player.h"
 #include "scores/ScoreTable.h"
 
@@ -47,14 +48,15 @@ bool RunPhase(Player& player, Operation operation, std::string_view longPrompt,
   }
 }
 
-void ClearForBoard() {
-  console::ClearScreen();
+// keepAbove leaves what the screen shows, which the next drawing pushes up.
+void ClearForBoard(bool keepAbove = false) {
+  if (!keepAbove) console::ClearScreen();
   if (!theBoard.FitToWindow()) EndLines(6);
 }
 
 // False when the input ended.
-bool HalfMove(Player& player, const SideTexts& texts, console::Ink ink) {
-  ClearForBoard();
+bool HalfMove(Player& player, const SideTexts& texts, console::Ink ink, bool keepAbove = false) {
+  ClearForBoard(keepAbove);
   theBoard.Display();
   if (!RunPhase(player, &Player::GetChess, texts.getLong, texts.getShort, texts.notNumber, ink))
     return false;
@@ -73,9 +75,45 @@ bool HalfMove(Player& player, const SideTexts& texts, console::Ink ink) {
   return !console::InputEnded();
 }
 
+// An answer of the computer, as a person's would be echoed.
+void PrintAnswer(const engine::Square& square) {
+  console::PrintNumber(square.row);
+  console::Print(" ");
+  console::PrintNumber(square.col);
+  console::EndLine();
+}
+
+// The computer's half-move, through the same pick-up and set-down as a typed one;
+// nothing of the input is read. False when none of its pieces can move.
+bool ComputerHalfMove(Player& player, Computer& computer) {
+  ClearForBoard();
+  theBoard.Display();
+  PrintPrompt(AI_TEXTS.getLong, console::Ink::Black);
+  std::optional<engine::Move> move;
+  {
+    console::Thinking thinking;
+    move = computer.Choose(player, [&thinking] { thinking.Tick(); });
+  }
+  if (!move) {
+    console::EndLine();
+    return false;
+  }
+  PrintAnswer(move->from);
+  player.GetChess(move->from.row, move->from.col);
+  console::EndLine();
+  if (console::UsesColor() && console::ClearsScreen()) {
+    ClearForBoard();
+    theBoard.Display(player.Hand());
+  }
+  PrintPrompt(AI_TEXTS.setLong, console::Ink::Black);
+  PrintAnswer(move->to);
+  player.SetChess(move->to.row, move->to.col);
+  return true;
+}
+
 }  // namespace
 
-bool PlayGame() {
+bool PlayGame(Computer* computer) {
   // The pieces compute their first maps from the board, so it is reset first.
   theBoard.Reset();
   Player ai{std::string(SIDE_TRAD)};
@@ -88,22 +126,34 @@ bool PlayGame() {
   EndLines(2);
   PrintIndented(START_TEXT);
   console::WaitForEnter();
+  if (computer != nullptr) computer->NewGame();
 
+  // Without colours to mark its move, the computer's answers stay on the screen
+  // above the next board.
+  bool keepAbove = false;
+  bool computerStuck = false;
   while (!console::InputEnded() && !ai.HasWon() && !your.HasWon()) {
-    if (!HalfMove(your, YOUR_TEXTS, console::Ink::Red)) return false;
+    if (!HalfMove(your, YOUR_TEXTS, console::Ink::Red, keepAbove)) return false;
     ai.Refresh();
     if (your.HasWon()) break;
-    if (!HalfMove(ai, AI_TEXTS, console::Ink::Black)) return false;
+    if (computer == nullptr) {
+      if (!HalfMove(ai, AI_TEXTS, console::Ink::Black)) return false;
+    } else if (!ComputerHalfMove(ai, *computer)) {
+      computerStuck = true;
+      break;
+    }
+    keepAbove = computer != nullptr && !console::UsesColor();
     your.Refresh();
   }
   if (console::InputEnded()) return false;
 
   // Where each drawing stands alone, the capture that ended the game is seen too.
-  if (console::ClearsScreen()) {
-    ClearForBoard();
+  if (console::ClearsScreen() && !computerStuck) {
+    ClearForBoard(keepAbove);
     theBoard.Display();
   }
-  if (your.HasWon()) {
+  // A computer that cannot move has lost.
+  if (your.HasWon() || computerStuck) {
     PrintIndented(YOUR_WIN);
     console::EndLine();
     theScores.current += 5;

@@ -7,6 +7,7 @@
 #include "game/Menu.h"
 #include "game/Options.h"
 #include "game/Version.h"
+#include "players/Computer.h"
 
 namespace {
 
@@ -32,5 +33,9 @@ int main(int argc, char** argv) {
   }
   console::AttachStandard(
       {options.color, options.ambiwidth, std::getenv("TERM"), std::getenv("NO_COLOR")});
-  return RunKivo();
+  if (options.aiLevel == 0) return RunKivo();
+  Computer computer(options.aiLevel);
+  // Levels are node budgets; the cap only keeps a slow machine from waiting long.
+  computer.UseTimeCap(true);
+  return RunKivo(&computer);
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -81,6 +82,14 @@ pid_t Spawn(const RunOptions& options, int& stdinFd, int& stdoutFd, int errorsFd
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed memory in quarantine; this drains it.
+extern "C" void __sanitizer_purge_allocator();
+void ReturnFreedMemory() { __sanitizer_purge_allocator(); }
+#else
+void ReturnFreedMemory() { malloc_trim(0); }
+#endif
 
 RunOptions KivoIn(const std::string& workDir) {
   RunOptions options;
@@ -213,20 +222,30 @@ void Child::Write(const std::string& text) {
 }
 
 bool Child::ReadUntil(const std::string& needle, double timeoutSeconds) {
+  return ReadUntilAny({needle}, 0, timeoutSeconds) == 0;
+}
+
+int Child::ReadUntilAny(const std::vector<std::string>& needles, std::size_t offset,
+                        double timeoutSeconds) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  while (output_.find(needle) == std::string::npos) {
+  const auto found = [&] {
+    for (std::size_t i = 0; i < needles.size(); ++i)
+      if (output_.find(needles[i], offset) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  while (found() < 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
+    if (left.count() <= 0) return -1;
     pollfd fd = {out_, POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
     char buffer[65536];
     const ssize_t n = read(out_, buffer, sizeof buffer);
-    if (n <= 0) return false;
+    if (n <= 0) return -1;
     output_.append(buffer, static_cast<std::size_t>(n));
   }
-  return true;
+  return found();
 }
 
 void Child::CloseInput() {

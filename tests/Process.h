@@ -42,6 +42,12 @@ const std::string& KivoForAnyUser();
 
 RunResult RunProgram(const RunOptions& options, const std::string& input);
 
+// Gives back to the system the memory this process has freed. A program started
+// from here counts the pages of the process it was forked from towards its own
+// peak, so a test that freed a large table in-process calls this before others
+// measure what the programs they start hold.
+void ReturnFreedMemory();
+
 // Faults made to order: the program runs under strace, which at the when-th call of
 // the named system calls (a comma-separated list) injects fault as strace takes it:
 // "error=EIO" makes the call fail so, "signal=SIGKILL" kills the program as it makes
@@ -64,6 +70,13 @@ class Child {
   void CloseInput();
   // Reads the output until it holds needle; false after timeoutSeconds.
   bool ReadUntil(const std::string& needle, double timeoutSeconds);
+  // Reads the output until its part from offset on holds one of the needles; the
+  // index of the first needle found, or -1 after timeoutSeconds or at the end of the
+  // output. With no needles it reads to the end of the output.
+  int ReadUntilAny(const std::vector<std::string>& needles, std::size_t offset,
+                   double timeoutSeconds);
+  // What the program has printed so far.
+  const std::string& Output() const { return output_; }
   void Signal(int signal);
   // Waits for the program to end; its exit code, or -1 when it was killed. One that
   // has not ended after timeoutSeconds is killed, so that no test hangs on it.

@@ -145,6 +145,42 @@ TEST_F(Kivo, ASessionCutAfterAnyLineEndsAtOnce) {
   EXPECT_GT(cuts, 80) << "the script should be long";
 }
 
+// With --ai the computer's answers follow its prompts, each a row, a blank, a column
+// and a line end; then the person's turn, where the input ends.
+TEST_F(Kivo, TheComputerAnswersRightAfterItsPrompts) {
+  RunOptions options = target_.Options(dir_.Path(), UTF8);
+  options.command.push_back("--ai=1");
+  const RunResult run = RunProgram(options, target_.Typed("1\n\n7 5\n6 5\n"));
+  const std::string lineEnd = target_.windows ? "\r\n" : "\n";
+  const std::string indent = "　　　　　　　";
+  // Takes "row col" and a line end at at.
+  const auto answer = [&](std::size_t& at) {
+    const std::size_t end = run.output.find(lineEnd, at);
+    if (end == std::string::npos) return false;
+    const std::string line = run.output.substr(at, end - at);
+    at = end + lineEnd.size();
+    const std::size_t blank = line.find(' ');
+    return blank != std::string::npos && blank > 0 && blank + 1 < line.size() &&
+           line.find_first_not_of("0123456789 ") == std::string::npos &&
+           line.find(' ', blank + 1) == std::string::npos;
+  };
+  const std::string getPrompt = Expected(indent + "AI getting chess(行/列): ");
+  const std::string setPrompt = Expected(indent + "AI setting chess(行/列): ");
+  std::size_t at = run.output.find(getPrompt);
+  ASSERT_NE(at, std::string::npos);
+  at += getPrompt.size();
+  EXPECT_TRUE(answer(at)) << run.output.substr(at - getPrompt.size());
+  ASSERT_EQ(run.output.compare(at, lineEnd.size() + setPrompt.size(), lineEnd + setPrompt), 0)
+      << "an empty line, then the second prompt";
+  at += lineEnd.size() + setPrompt.size();
+  EXPECT_TRUE(answer(at));
+  EXPECT_EQ(run.output.find(getPrompt, at), std::string::npos) << "one move of the computer";
+  const std::string end = Expected(indent + "Your getting chess(行/列): \n");
+  ASSERT_GE(run.output.size(), end.size());
+  EXPECT_EQ(run.output.substr(run.output.size() - end.size()), end);
+  EXPECT_EQ(run.exitCode, 0);
+}
+
 TEST_F(Kivo, EndOfInputEndsTheProgramAtOnce) {
   struct Case {
     const char* input;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "game/Options.h"
 #include "tests/Dialogue.h"
 #include "tests/Files.h"
@@ -37,6 +38,29 @@ TEST(Arguments, FollowTheUsualConventions) {
        2,
        "",
        "kivo: invalid argument 'wide' for '--ambiwidth' (auto, single or double)\n" + tryHelp},
+      {{"--ai"}, 0, FIRST_SCREEN + FAREWELL, ""},
+      {{"--ai=1"}, 0, FIRST_SCREEN + FAREWELL, ""},
+      {{"--ai=10"}, 0, FIRST_SCREEN + FAREWELL, ""},
+      {{"--ai=05", "--color=never"}, 0, FIRST_SCREEN + FAREWELL, ""},
+      {{"--ai=0"},
+       2,
+       "",
+       "kivo: invalid argument '0' for '--ai' (a level from 1 to 10)\n" + tryHelp},
+      {{"--ai=11"},
+       2,
+       "",
+       "kivo: invalid argument '11' for '--ai' (a level from 1 to 10)\n" + tryHelp},
+      {{"--ai=x"},
+       2,
+       "",
+       "kivo: invalid argument 'x' for '--ai' (a level from 1 to 10)\n" + tryHelp},
+      {{"--ai="}, 2, "", "kivo: invalid argument '' for '--ai' (a level from 1 to 10)\n" + tryHelp},
+      {{"--ai=-5"},
+       2,
+       "",
+       "kivo: invalid argument '-5' for '--ai' (a level from 1 to 10)\n" + tryHelp},
+      {{"--ai", "5"}, 2, "", "kivo: extra operand '5'\n" + tryHelp},
+      {{"--aim"}, 2, "", "kivo: unrecognized option '--aim'\n" + tryHelp},
       {{"--color=sometimes"},
        2,
        "",
@@ -56,6 +80,7 @@ TEST(Arguments, FollowTheUsualConventions) {
       EXPECT_EQ(run.output.rfind(c.output, 0), 0u) << what;
       EXPECT_NE(run.output.find("--color[=WHEN]"), std::string::npos) << what;
       EXPECT_NE(run.output.find("--ambiwidth=WIDTH"), std::string::npos) << what;
+      EXPECT_NE(run.output.find("--ai[=LEVEL]"), std::string::npos) << what;
       EXPECT_NE(run.output.find("Score.txt"), std::string::npos) << what;
     } else {
       EXPECT_EQ(run.output, c.output) << what;
@@ -72,6 +97,27 @@ TEST(Arguments, ColourAlwaysReachesAPipe) {
   EXPECT_NE(run.output.find("\x1B[1;31m兵\x1B[0m"), std::string::npos);
   EXPECT_NE(run.output.find("\x1B[1m卒\x1B[0m"), std::string::npos);
   EXPECT_EQ(run.output.find("\x1B[H"), std::string::npos) << "a pipe is never cleared";
+}
+
+TEST(ParseOptions, TheComputersLevel) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int level;
+  };
+  const Case cases[] = {
+      {{}, 0},
+      {{"--ai"}, engine::DEFAULT_LEVEL},
+      {{"--ai=1"}, 1},
+      {{"--ai=7"}, 7},
+      {{"--ai=10"}, 10},
+      {{"--ai=3", "--ai"}, engine::DEFAULT_LEVEL},
+      {{"--ai", "--ai=2"}, 2},
+  };
+  for (const Case& c : cases) {
+    const Options options = ParseOptions(c.arguments);
+    EXPECT_EQ(options.action, Options::Action::Play);
+    EXPECT_EQ(options.aiLevel, c.level) << c.arguments.size();
+  }
 }
 
 TEST(WantColor, AutoMeansATerminalThatTakesEscapesAndNoNoColor) {

@@ -2,7 +2,9 @@
 
 #include "board/ChessBoard.h"
 #include "board/Layout.h"
+#include "players/Computer.h"
 #include "players/Player.h"
+#include "tests/Process.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -353,6 +355,54 @@ TEST_F(Players, RefreshMovesNothing) {
   EXPECT_EQ(trad.general.col, 5);
   EXPECT_EQ(trad.soldiers[4].row, 4);
   EXPECT_EQ(trad.soldiers[4].col, 9);
+}
+
+// The engine sees every piece as its glyph shows it, and whose turn it is.
+TEST_F(Players, TheEngineSeesThePiecesTheBoardShows) {
+  Player trad(TRAD);
+  Player simp(SIMP);
+  Move(simp, 8, 2, 1, 2);  // a capture, so that a square changes its side
+  for (const std::string& side : {TRAD, SIMP}) {
+    const engine::Setup setup = SetupOf(theBoard, side);
+    EXPECT_EQ(setup.toMove, side == TRAD ? engine::Side::Top : engine::Side::Bottom);
+    int pieces = 0;
+    for (int r = 1; r <= 10; ++r) {
+      for (int c = 1; c <= 9; ++c) {
+        const engine::Piece& piece = setup.squares[r][c];
+        ASSERT_EQ(piece.present, theBoard.GetCell(r, c) != EMPTY) << r << "," << c;
+        if (!piece.present) continue;
+        ++pieces;
+        const bool top = piece.side == engine::Side::Top;
+        EXPECT_EQ(top, theBoard.GetSide(r, c) == TRAD) << r << "," << c;
+        EXPECT_EQ(GlyphOf(static_cast<Kind>(piece.kind), top), theBoard.GetCell(r, c))
+            << r << "," << c;
+      }
+    }
+    EXPECT_EQ(pieces, 31);
+  }
+}
+
+// What the computer chooses, GetChess and SetChess accept; a side with no piece on
+// the board has no move.
+TEST_F(Players, TheComputerChoosesWhatThePiecesAllow) {
+  Player trad(TRAD);
+  Player simp(SIMP);
+  Move(simp, 7, 5, 6, 5);
+  trad.Refresh();
+  {
+    Computer computer(1);
+    computer.NewGame();
+    const std::optional<engine::Move> move = computer.Choose(trad);
+    ASSERT_TRUE(move.has_value());
+    Move(trad, move->from.row, move->from.col, move->to.row, move->to.col);
+
+    theBoard.Clear();
+    theBoard.SetCell(10, 5, std::string(SIMP_GENERAL));
+    theBoard.SetId(10, 5, 28);
+    trad.Refresh();
+    EXPECT_FALSE(computer.Choose(trad).has_value());
+  }
+  ReturnFreedMemory();
 }
 
 }  // namespace

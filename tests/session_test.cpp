@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "game/Menu.h"
+#include "players/Computer.h"
 #include "tests/Files.h"
+#include "tests/Process.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -13,12 +15,13 @@ namespace {
 class Session : public ::testing::Test {
  protected:
   // One run of the program, from the globals as they stand before main.
-  static std::string Run(const std::string& input, bool color = false) {
+  static std::string Run(const std::string& input, bool color = false,
+                         Computer* computer = nullptr) {
     std::filesystem::remove("Score.txt");
     ResetRun();
     ConsoleCapture capture(input, console::Encoding::Utf8);
     console::UseColor(color);
-    EXPECT_EQ(RunKivo(), 0);
+    EXPECT_EQ(RunKivo(computer), 0);
     return capture.Output();
   }
 
@@ -39,6 +42,22 @@ TEST_F(Session, ColoursChangeNoCharacter) {
   for (std::size_t at; (at = coloured.find("\x1B[")) != std::string::npos;)
     coloured.erase(at, coloured.find('m', at) - at + 1);
   EXPECT_EQ(FirstDifference(Transcript("session.out"), coloured), "") << "session.out";
+}
+
+// The computer in-process, with no time cap, plays what the program plays with its
+// cap on: the levels are budgets of nodes.
+TEST_F(Session, InProcessTheComputerPlaysWhatTheProgramPlays) {
+  const std::string input = "1\n\n7 5\n6 5\n8 2\n8 5\n10 2\n8 3\n";
+  std::string inProcess;
+  {
+    Computer computer(3);
+    inProcess = Run(input, false, &computer);
+  }
+  ReturnFreedMemory();
+  EXPECT_NE(inProcess.find("AI setting chess(行/列): "), std::string::npos);
+  RunOptions options = KivoIn(std::filesystem::current_path().string());
+  options.command.push_back("--ai=3");
+  EXPECT_EQ(FirstDifference(RunProgram(options, input).output, inProcess), "");
 }
 
 // Wherever the input stops, even inside a number or a name, the run ends with what

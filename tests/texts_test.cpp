@@ -94,6 +94,7 @@ const Text TEXTS[] = {
     {"NO_RANKING", NO_RANKING, "当前没有排行"},
     {"NEW_RECORD", NEW_RECORD, "新记录！大侠的名字："},
     {"SAVE_FAILED", SAVE_FAILED, "排行榜保存失败..."},
+    {"THINKING_TEXT", console::THINKING_TEXT, "思考中..."},
 };
 
 TEST(Texts, EveryConstantIsItsReadableText) {

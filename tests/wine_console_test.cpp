@@ -34,9 +34,9 @@ class WineConsole : public Tmux {
   // kivo.exe on Wine's console. The terminal's suspend character is turned off, as
   // Windows has none, so that Ctrl+Z reaches the console as a key; what the program
   // returns is shown once it has ended.
-  void StartWine() {
-    StartCommand("stty susp undef; env LC_ALL=C.UTF-8 WINEDEBUG=-all wine " + exe_ +
-                     "; echo \"exit status $?\"; sleep 60",
+  void StartWine(const std::string& arguments = "") {
+    StartCommand("stty susp undef; env LC_ALL=C.UTF-8 WINEDEBUG=-all wine " + exe_ + " " +
+                     arguments + "; echo \"exit status $?\"; sleep 60",
                  WIDTH, HEIGHT);
     WaitFor("您的选择：", WINE_START_SECONDS);
   }
@@ -98,6 +98,26 @@ TEST_F(WineConsole, ThePauseWaitsForOneEnter) {
   EXPECT_EQ(LastLine(Screen()), "按任意键继续...") << "the Enter after 2 must not end the pause";
   Type("");
   WaitFor("您的选择：");
+}
+
+// A strong level, which thinks long enough for the notice.
+TEST_F(WineConsole, WhileTheComputerThinksTypingIsNeitherShownNorKept) {
+  StartWine("--ai=9");
+  OpenGame();
+  Type("7 5");
+  WaitFor("Your setting chess(行/列):");
+  Type("6 5");
+  WaitFor("AI getting chess(行/列): 思考中...", 60);
+  Run("send-keys -t kivo 'abc' Enter '1 1' Enter");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::vector<std::string> screen = Screen();
+  EXPECT_EQ(Count(screen, "abc"), 0) << "no echo";
+  EXPECT_EQ(Count(screen, "1 1"), 0) << "no echo";
+  WaitFor("Your getting chess(行/列):", 120);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen = Screen();
+  EXPECT_EQ(Count(screen, "Your"), 1) << "the prompt alone: nothing typed was read";
+  EXPECT_EQ(Count(screen, "思考中"), 0) << "the notice is gone";
 }
 
 TEST_F(WineConsole, CtrlZThenEnterAtTheMenuEndsTheGame) {

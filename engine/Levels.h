@@ -1,0 +1,61 @@
+#pragma once
+
+// The levels of play, each a budget of nodes, so that a level plays the same moves
+// on any machine. The low levels choose among moves scoring within a margin of the
+// best. expectedMs is the median processor time of a move from the start and the
+// early game on the development machine (bench's kivo_levels measures it); the
+// optional time cap stops a search at ten times that. A level's table grows with its
+// budget, so that a small budget does not spend its time clearing a large table.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/Search.h"
+#include "engine/Types.h"
+#include "engine/Zobrist.h"
+
+namespace engine {
+
+struct Level {
+  std::uint64_t nodes;
+  int margin;
+  int expectedMs;
+  int tableMb;
+};
+
+// clang-format off
+constexpr Level LEVELS[10] = {
+    // nodes      margin  expectedMs  tableMb
+    {       300,   150,       1,        1},
+    {      2300,    80,       1,        1},
+    {     17000,    40,       4,        1},
+    {    130000,    15,      36,        2},
+    {   1000000,     0,     410,       16},
+    {   1600000,     0,     690,       16},
+    {   2500000,     0,     760,       16},
+    {   4000000,     0,    1570,       32},
+    {   6300000,     0,    1940,       32},
+    {  10000000,     0,    3200,       32},
+};
+// clang-format on
+
+// A cap never shorter than this, so that a slow build never meets it.
+constexpr int MIN_TIME_CAP_MS = 5000;
+
+// Levels outside 1 to 10 are taken as the nearest one.
+inline const Level& LevelOf(int level) { return LEVELS[std::clamp(level, 1, 10) - 1]; }
+
+// The search's limits at a level, with or without the time cap.
+inline Limits LimitsOf(int level, bool timeCap) {
+  Limits limits;
+  limits.nodes = LevelOf(level).nodes;
+  if (timeCap) limits.movetimeMs = std::max(10 * LevelOf(level).expectedMs, MIN_TIME_CAP_MS);
+  return limits;
+}
+
+// How a level chooses in the position with the given key.
+inline Choice ChoiceOf(int level, Key key) {
+  return {LevelOf(level).margin, key ^ zobrist::Mix(static_cast<Key>(level))};
+}
+
+}  // namespace engine

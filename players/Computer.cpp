@@ -1,0 +1,61 @@
+#include "players/Computer.h"
+
+#include "board/Layout.h"
+
+namespace {
+
+// The engine numbers the kinds as the board does.
+static_assert(static_cast<int>(engine::Kind::Chariot) == static_cast<int>(Kind::Chariot));
+static_assert(static_cast<int>(engine::Kind::General) == static_cast<int>(Kind::General));
+static_assert(static_cast<int>(engine::Kind::Soldier) == static_cast<int>(Kind::Soldier));
+
+// Whether the player may make the move: its own piece on the first square, whose
+// map marks the second.
+bool Allows(Player& player, const engine::Move& move) {
+  const engine::Square from = move.from;
+  if (!Chess::OnBoard(from.row, from.col) || !Chess::OnBoard(move.to.row, move.to.col))
+    return false;
+  if (theBoard.GetSide(from.row, from.col) != player.side) return false;
+  const Chess* piece = player.PieceOfId(theBoard.GetId(from.row, from.col));
+  return piece != nullptr && piece->CanReach(move.to.row, move.to.col);
+}
+
+// The first move the maps allow, in slot order and then square by square.
+std::optional<engine::Move> FirstAllowed(Player& player) {
+  for (int slot = 0; slot < SLOTS; ++slot) {
+    const Chess& piece = player.Piece(slot);
+    const int id = theBoard.GetId(piece.row, piece.col);
+    if (id == NO_PIECE || player.PieceOfId(id) != &piece) continue;
+    for (int row = 1; row <= 10; ++row)
+      for (int col = 1; col <= 9; ++col)
+        if (piece.CanReach(row, col)) return engine::Move{{piece.row, piece.col}, {row, col}};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+engine::Setup SetupOf(const ChessBoard& board, std::string_view sideToMove) {
+  engine::Setup setup;
+  for (int row = 1; row <= 10; ++row) {
+    for (int col = 1; col <= 9; ++col) {
+      for (int kind = 0; kind < 7; ++kind) {
+        const bool trad = board.cells[row][col] == TRAD_GLYPHS[kind];
+        if (!trad && board.cells[row][col] != SIMP_GLYPHS[kind]) continue;
+        setup.squares[row][col] = {true, trad ? engine::Side::Top : engine::Side::Bottom,
+                                   static_cast<engine::Kind>(kind)};
+      }
+    }
+  }
+  setup.toMove = sideToMove == SIDE_TRAD ? engine::Side::Top : engine::Side::Bottom;
+  return setup;
+}
+
+std::optional<engine::Move> Computer::Choose(Player& player, const std::function<void()>& tick) {
+  const std::optional<engine::Move> move =
+      engine_.Choose(SetupOf(theBoard, player.side), level_, tick);
+  if (move && Allows(player, *move)) return move;
+  // The engine plays the same rules; should it ever disagree, the game's own pieces
+  // have the last word.
+  return FirstAllowed(player);
+}

@@ -1,0 +1,402 @@
+// Games against the computer: the real binary with --ai on a pipe, the person's side
+// played by the engine in-process from the position that the dialogue shows, so
+// that no script breaks when the engine's choices change; and on a terminal, in tmux.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "board/ChessBoard.h"
+#include "engine/Engine.h"
+#include "players/Computer.h"
+#include "tests/Files.h"
+#include "tests/Process.h"
+#include "tests/TestSupport.h"
+#include "tests/Tmux.h"
+
+namespace {
+
+const std::string INDENT = "　　　　　　　";
+const std::string YOUR_GET = "Your getting chess(行/列): ";
+const std::string YOUR_SET = "Your setting chess(行/列): ";
+const std::string AI_GET = "AI getting chess(行/列): ";
+const std::string AI_SET = "AI setting chess(行/列): ";
+const std::string QUESTION = "是否继续下一次游戏（Y/N）: ";
+const std::string YOUR_WIN = "唉！真失败！您赢了！";
+const std::string AI_WIN = "你个大笨蛋！输了吧！哈哈！";
+// What must never appear when every move is one the rules allow and the computer
+// reads no input: refusals, the not-a-number texts and the short prompts.
+const std::vector<std::string> NEVER = {
+    "Error...", "error...", "can not move", "not number", "AI getting(", "AI setting(",
+};
+
+// Generous, for a sanitizer build on a busy machine; a hang still ends.
+constexpr double STEP_SECONDS = 120;
+
+engine::Setup StartingSetup() {
+  const ChessBoard board;
+  return SetupOf(board, SIDE_SIMP);
+}
+
+void Play(engine::Setup& setup, const engine::Move& move) {
+  setup.squares[move.to.row][move.to.col] = setup.squares[move.from.row][move.from.col];
+  setup.squares[move.from.row][move.from.col] = {};
+  setup.toMove = setup.toMove == engine::Side::Top ? engine::Side::Bottom : engine::Side::Top;
+}
+
+std::string Squares(const engine::Move& move) {
+  return std::to_string(move.from.row) + " " + std::to_string(move.from.col) + "\n" +
+         std::to_string(move.to.row) + " " + std::to_string(move.to.col) + "\n";
+}
+
+// The square typed or printed after the prompt's first place from at on: "row col"
+// and a line end.
+std::optional<engine::Square> AnswerAfter(const std::string& text, const std::string& prompt,
+                                          std::size_t& at) {
+  at = text.find(prompt, at);
+  if (at == std::string::npos) return std::nullopt;
+  at += prompt.size();
+  const std::size_t end = text.find('\n', at);
+  if (end == std::string::npos) return std::nullopt;
+  const std::string line = text.substr(at, end - at);
+  at = end + 1;
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string::npos || blank == 0 || blank + 1 == line.size() ||
+      line.find_first_not_of("0123456789 ") != std::string::npos ||
+      line.find(' ', blank + 1) != std::string::npos)
+    return std::nullopt;
+  return engine::Square{std::stoi(line.substr(0, blank)), std::stoi(line.substr(blank + 1))};
+}
+
+// The glyphs of the last board drawn in text, as a setup; every cell that holds no
+// piece is the ideographic space.
+std::optional<engine::Setup> LastBoard(const std::string& text) {
+  const std::string labels[] = {"⒈", "⒉", "⒊", "⒋", "⒌", "⒍", "⒎", "⒏", "⒐", "⒑"};
+  const std::size_t top = text.rfind("┌");
+  if (top == std::string::npos) return std::nullopt;
+  engine::Setup setup;
+  int rows = 0;
+  std::istringstream lines(text.substr(top));
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> cells;
+    for (std::size_t at = 0, bar; (bar = line.find("│", at)) != std::string::npos;) {
+      const std::size_t next = line.find("│", bar + 1);
+      if (next == std::string::npos) break;
+      std::string cell = line.substr(bar + 3, next - bar - 3);
+      cell.erase(0, cell.find_first_not_of(' '));
+      cell.erase(cell.find_last_not_of(' ') + 1);
+      cells.push_back(cell);
+      at = next;
+    }
+    if (cells.size() != 11) continue;
+    for (int row = 1; row <= 10; ++row) {
+      if (cells[0] != labels[row - 1]) continue;
+      ++rows;
+      for (int col = 1; col <= 9; ++col) {
+        if (cells[col] == "　") continue;
+        bool known = false;
+        for (int kind = 0; kind < 7; ++kind) {
+          for (const bool trad : {true, false}) {
+            if (cells[col] != GbkToUtf8(GlyphOf(static_cast<Kind>(kind), trad))) continue;
+            setup.squares[row][col] = {true, trad ? engine::Side::Top : engine::Side::Bottom,
+                                       static_cast<engine::Kind>(kind)};
+            known = true;
+          }
+        }
+        if (!known) return std::nullopt;
+      }
+    }
+  }
+  if (rows != 10) return std::nullopt;
+  return setup;
+}
+
+bool SamePieces(const engine::Setup& a, const engine::Setup& b) {
+  for (int row = 1; row <= 10; ++row) {
+    for (int col = 1; col <= 9; ++col) {
+      const engine::Piece& p = a.squares[row][col];
+      const engine::Piece& q = b.squares[row][col];
+      if (p.present != q.present || (p.present && (p.side != q.side || p.kind != q.kind)))
+        return false;
+    }
+  }
+  return true;
+}
+
+struct Game {
+  std::string output;
+  std::string result;  // YOUR_WIN, AI_WIN, or empty when the input ended first
+  int personMoves = 0;
+  int computerMoves = 0;
+  int exitCode = -1;
+  std::string scores;  // Score.txt afterwards, in UTF-8; empty when there is none
+};
+
+// One game of kivo --ai=level against the engine at personLevel, which plays the
+// position that the dialogue shows. With stopAfter, the input ends at the person's
+// prompt after that many of its moves; otherwise the game runs to its end, the
+// series is declined, and the score is recorded under the name Tester.
+Game PlayAgainst(int level, int personLevel, const std::string& seededScores = "",
+                 int stopAfter = -1) {
+  Game game;
+  ScratchDir dir;
+  if (!seededScores.empty()) WriteFile(dir.File("Score.txt"), seededScores);
+  RunOptions options = KivoIn(dir.Path());
+  options.command.push_back("--ai=" + std::to_string(level));
+  Child kivo(options);
+  kivo.Write("1\n\n");
+
+  engine::Engine person;
+  person.NewGame();
+  engine::Setup setup = StartingSetup();
+  std::size_t offset = 0;
+  constexpr int MAX_MOVES = 300;
+  while (game.personMoves < MAX_MOVES) {
+    const int prompt = kivo.ReadUntilAny({YOUR_GET, QUESTION}, offset, STEP_SECONDS);
+    EXPECT_GE(prompt, 0) << "no prompt after byte " << offset;
+    if (prompt < 0) break;
+    const std::string part = kivo.Output().substr(offset);
+    for (const std::string& never : NEVER)
+      EXPECT_EQ(part.find(never), std::string::npos) << never << " in:\n" << part;
+    EXPECT_EQ(part.find("思考中"), std::string::npos) << "no notice on a pipe";
+
+    // The computer's answers, right after its prompts, with nothing between.
+    std::size_t at = 0;
+    if (part.find(AI_GET) != std::string::npos) {
+      const std::optional<engine::Square> from = AnswerAfter(part, AI_GET, at);
+      const std::size_t setPrompt = part.find(AI_SET, at);
+      EXPECT_EQ(setPrompt, at + 1 + INDENT.size()) << "an empty line, then the second prompt";
+      const std::optional<engine::Square> to = AnswerAfter(part, AI_SET, at);
+      EXPECT_TRUE(from && to) << part;
+      if (!from || !to) break;
+      const engine::Piece moving = setup.squares[from->row][from->col];
+      EXPECT_TRUE(moving.present && moving.side == engine::Side::Top) << part;
+      Play(setup, {*from, *to});
+      ++game.computerMoves;
+    }
+    if (prompt == 1) {
+      // The result is the last text before the empty line above the question.
+      const std::string before = part.substr(0, part.rfind(INDENT + QUESTION) - 2);
+      game.result = before.substr(before.rfind(INDENT) + INDENT.size());
+      break;
+    }
+    const std::optional<engine::Setup> shown = LastBoard(part);
+    EXPECT_TRUE(shown && SamePieces(*shown, setup)) << "the board shows the moves played";
+    if (game.personMoves == stopAfter) break;
+
+    const std::optional<engine::Move> move = person.Choose(setup, personLevel);
+    EXPECT_TRUE(move.has_value()) << "the person has a move";
+    if (!move) break;
+    offset = kivo.Output().size();
+    kivo.Write(Squares(*move));
+    Play(setup, *move);
+    ++game.personMoves;
+  }
+  if (!game.result.empty()) kivo.Write("n\n\nTester\n\n3\n\n");
+  kivo.CloseInput();
+  kivo.ReadUntilAny({}, 0, STEP_SECONDS);
+  game.exitCode = kivo.Wait(STEP_SECONDS);
+  game.output = kivo.Output();
+  if (std::filesystem::exists(dir.File("Score.txt")))
+    game.scores = GbkToUtf8(ReadFile(dir.File("Score.txt")));
+  return game;
+}
+
+// The person's engine is freed after each game.
+class ComputerGame : public ::testing::Test {
+ protected:
+  void TearDown() override { ReturnFreedMemory(); }
+};
+
+// The levels of the whole games: low, so that a sanitizer build plays them in
+// seconds, and far apart, so that the stronger side wins.
+constexpr int WEAK = 1;
+constexpr int STRONG = 3;
+
+TEST_F(ComputerGame, APersonWhoWinsGainsFiveOnTheLeaderboard) {
+  const Game game = PlayAgainst(WEAK, STRONG);
+  EXPECT_EQ(game.result, YOUR_WIN) << game.personMoves << " moves";
+  EXPECT_EQ(game.computerMoves, game.personMoves - 1) << "the person's move ended the game";
+  EXPECT_EQ(game.exitCode, 0);
+  EXPECT_EQ(game.scores, "Tester 5\nNoName 0\nNoName 0\nNoName 0\nNoName 0\n");
+  std::cout << "[ game      ] won in " << game.personMoves << " moves against level " << WEAK
+            << "\n";
+}
+
+TEST_F(ComputerGame, APersonWhoLosesLosesFiveOnTheLeaderboard) {
+  // Scores below zero, so that -5 enters the table.
+  const Game game = PlayAgainst(STRONG, WEAK, "A -10\nB -20\nC -30\nD -40\nE -50\n");
+  EXPECT_EQ(game.result, AI_WIN) << game.personMoves << " moves";
+  EXPECT_EQ(game.computerMoves, game.personMoves) << "the computer's move ended the game";
+  EXPECT_EQ(game.exitCode, 0);
+  EXPECT_EQ(game.scores, "Tester -5\nA -10\nB -20\nC -30\nD -40\n");
+  std::cout << "[ game      ] lost in " << game.personMoves << " moves against level " << STRONG
+            << "\n";
+  const std::size_t last = game.output.rfind(AI_GET);
+  ASSERT_NE(last, std::string::npos);
+  const std::size_t start = game.output.rfind('\n', game.output.rfind("┌", last)) + 1;
+  const std::size_t end = game.output.find(QUESTION, last) + QUESTION.size();
+  std::cout << "[ transcript] the computer's winning move:\n"
+            << game.output.substr(start, end - start) << "\n";
+}
+
+// Two runs, each to the person's prompt after its twelfth move, where the input
+// ends: the same transcript, and the program ends there as without the computer.
+TEST_F(ComputerGame, TheSameGameTwiceGivesTheSameTranscript) {
+  constexpr int MOVES = 12;
+  const Game first = PlayAgainst(3, 2, "", MOVES);
+  const Game second = PlayAgainst(3, 2, "", MOVES);
+  EXPECT_EQ(first.personMoves, MOVES);
+  EXPECT_EQ(first.computerMoves, MOVES);
+  EXPECT_EQ(FirstDifference(first.output, second.output), "");
+  for (const Game* game : {&first, &second}) {
+    EXPECT_EQ(game->exitCode, 0);
+    EXPECT_EQ(game->scores, "") << "no Score.txt";
+    const std::string end = INDENT + YOUR_GET + "\n";
+    EXPECT_EQ(game->output.substr(game->output.size() - end.size()), end)
+        << "the input ended at the person's prompt";
+  }
+}
+
+// Input given all at once: lines typed ahead are the person's, in order; once the
+// input has ended, also within the rest of the person's last line, the computer
+// makes no move.
+TEST_F(ComputerGame, TheComputerReadsNothingAndMovesOnlyWhileThereIsInput) {
+  struct Case {
+    std::string input;
+    int setPrompts;  // the person's, each after an accepted pick-up
+    int computerMoves;
+    std::string lastPrompt;
+  };
+  const Case cases[] = {
+      {"1\n\n7 5\n6 5", 1, 0, YOUR_SET},        {"1\n\n7 5\n6 5 and more", 1, 0, YOUR_SET},
+      {"1\n\n7 5\n6 5\n", 1, 1, YOUR_GET},      {"1\n\n7 5\n6 5\n7 1\n6 1\n", 2, 2, YOUR_GET},
+      {"1\n\n7 5\n6 5\n7 1\n", 2, 1, YOUR_SET},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    RunOptions options = KivoIn(dir.Path());
+    options.command.push_back("--ai=2");
+    options.timeoutSeconds = STEP_SECONDS;
+    const RunResult run = RunProgram(options, c.input);
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(run.exitCode, 0);
+    for (const std::string& never : NEVER) EXPECT_EQ(run.output.find(never), std::string::npos);
+    int setPrompts = 0;
+    int computerMoves = 0;
+    for (std::size_t at = 0; (at = run.output.find(YOUR_SET, at)) != std::string::npos; ++at)
+      ++setPrompts;
+    for (std::size_t at = 0; AnswerAfter(run.output, AI_SET, at);) ++computerMoves;
+    EXPECT_EQ(setPrompts, c.setPrompts);
+    EXPECT_EQ(computerMoves, c.computerMoves);
+    EXPECT_EQ(run.output.find(AI_GET, run.output.rfind(YOUR_SET)) == std::string::npos,
+              c.lastPrompt == YOUR_SET)
+        << "no computer's prompt once the input has ended";
+    const std::string end = INDENT + c.lastPrompt + "\n";
+    ASSERT_GE(run.output.size(), end.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - end.size()), end);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Score.txt")));
+  }
+}
+
+// The cells of the board's squares in a capture with escape sequences that are
+// drawn in reverse video, as (row, column).
+std::vector<std::pair<int, int>> MarkedSquares(const std::vector<std::string>& styled) {
+  std::vector<std::pair<int, int>> marked;
+  int boardRow = 0;
+  for (std::size_t i = 6; i < 35 && i < styled.size(); ++i) {
+    const std::vector<StyledCell> cells = StyledCells(styled[i]);
+    const bool boardLine = cells.size() > BOARD_LEFT + 2 && cells[BOARD_LEFT].text == "│" &&
+                           i != 7 && i != 33 && !(i >= 19 && i <= 21);
+    if (!boardLine) continue;
+    ++boardRow;
+    for (std::size_t k = BOARD_LEFT + 6; k <= BOARD_LEFT + 38 && k < cells.size(); k += 4)
+      if (cells[k].reverse)
+        marked.emplace_back(boardRow, static_cast<int>((k - BOARD_LEFT - 2) / 4));
+  }
+  return marked;
+}
+
+// The glyph on each square of the board that starts at screen line 6.
+std::vector<std::vector<std::string>> GlyphsOnScreen(const std::vector<std::string>& screen) {
+  std::vector<std::vector<std::string>> glyphs;
+  for (std::size_t i = 6; i < 35 && i < screen.size(); ++i) {
+    const std::vector<std::string> cells = Cells(screen[i]);
+    if (cells.size() <= BOARD_LEFT + 42 || cells[BOARD_LEFT] != "│" || i == 7 || i == 33 ||
+        (i >= 19 && i <= 21))
+      continue;
+    std::vector<std::string> row;
+    for (int col = 1; col <= 9; ++col) row.push_back(cells[BOARD_LEFT + 4 * col + 2]);
+    glyphs.push_back(row);
+  }
+  return glyphs;
+}
+
+// A strong level, which thinks long enough for the notice on any machine.
+TEST_F(Tmux, TheComputerThinksUnseenDropsWhatIsTypedAndItsMoveIsMarked) {
+  Start("", "--ai=9");
+  OpenGame();
+  Type("7 5");
+  WaitFor("Your setting chess(行/列):");
+  Type("6 5");
+  std::vector<std::string> screen = WaitFor("AI getting chess(行/列): 思考中...", 60);
+  std::cout << "[ screen    ] while it thinks: " << LastLine(screen) << "\n";
+  const std::vector<std::vector<std::string>> before = GlyphsOnScreen(screen);
+  // Typed while it thinks: neither shown nor kept. Kept, "1 1" would be refused.
+  Run("send-keys -t kivo 'abc' Enter '1 1' Enter");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen = Screen();
+  EXPECT_EQ(Count(screen, "abc"), 0) << "no echo";
+  EXPECT_EQ(Count(screen, "1 1"), 0) << "no echo";
+
+  WaitFor("Your getting chess(行/列):", 120);
+  // Time for the game to read anything that was kept: a line would bring a message.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen = Screen();
+  EXPECT_EQ(Count(screen, "Your"), 1) << "the prompt alone: nothing typed was read";
+  EXPECT_EQ(Count(screen, "思考中"), 0) << "the notice is gone";
+  const std::vector<std::vector<std::string>> after = GlyphsOnScreen(screen);
+  ASSERT_EQ(before.size(), 10u);
+  ASSERT_EQ(after.size(), 10u);
+  std::vector<std::pair<int, int>> changed;
+  for (int row = 0; row < 10; ++row)
+    for (int col = 0; col < 9; ++col)
+      if (before[row][col] != after[row][col]) changed.emplace_back(row + 1, col + 1);
+  EXPECT_EQ(changed.size(), 2u) << "the computer moved one piece";
+  const std::vector<std::string> styled = Screen("-e -p");
+  EXPECT_EQ(MarkedSquares(styled), changed) << "its two squares are marked";
+
+  std::ostringstream shown;
+  for (std::size_t i = 6; i < 36 && i < styled.size(); ++i) shown << styled[i] << "\n";
+  std::cout << "[ screen -e ] after the computer's move:\n" << shown.str();
+}
+
+// Without colours nothing marks the computer's move, so its answers stay above the
+// person's board.
+TEST_F(Tmux, WithoutColoursTheComputersAnswersStayAboveTheNextBoard) {
+  Start("", "--ai=1 --color=never");
+  OpenGame();
+  Type("7 5");
+  WaitFor("Your setting chess(行/列):");
+  Type("6 5");
+  const std::vector<std::string> screen = WaitFor("Your getting chess(行/列):");
+  int answers = 0;
+  for (const char* prompt : {"AI getting chess(行/列): ", "AI setting chess(行/列): "}) {
+    for (const std::string& line : screen) {
+      const std::size_t at = line.find(prompt);
+      if (at == std::string::npos) continue;
+      std::size_t from = 0;
+      EXPECT_TRUE(AnswerAfter(line + "\n", prompt, from)) << line;
+      ++answers;
+    }
+  }
+  EXPECT_EQ(answers, 2);
+  EXPECT_EQ(Count(screen, "┌"), 1) << "one board below them";
+}
+
+}  // namespace
