@@ -305,7 +305,7 @@ TEST_F(ComputerGame, TheComputerReadsNothingAndMovesOnlyWhileThereIsInput) {
 }
 
 // The cells of the board's squares in a capture with escape sequences that are
-// drawn in reverse video, as (row, column).
+// marked as the last move, as (row, column).
 std::vector<std::pair<int, int>> MarkedSquares(const std::vector<std::string>& styled) {
   std::vector<std::pair<int, int>> marked;
   int boardRow = 0;
@@ -316,7 +316,7 @@ std::vector<std::pair<int, int>> MarkedSquares(const std::vector<std::string>& s
     if (!boardLine) continue;
     ++boardRow;
     for (std::size_t k = BOARD_LEFT + 6; k <= BOARD_LEFT + 38 && k < cells.size(); k += 4)
-      if (cells[k].reverse)
+      if (cells[k].background == 44)  // the last move's blue ground
         marked.emplace_back(boardRow, static_cast<int>((k - BOARD_LEFT - 2) / 4));
   }
   return marked;
