@@ -182,10 +182,22 @@ void Handle(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
+// The terminal as it was before the computer began to think, and the handlers that
+// were there before ours.
+termios theTypingModes;
+// Set while the computer thinks, with echo off.
+volatile sig_atomic_t theTypingHeld = 0;
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction theEndingActions[std::size(ENDING_SIGNALS)];
+
 extern "C" void LeaveAndStop(int) {
   const int saved = errno;
   const bool on = theOnAlternate != 0;
   if (on) WriteFromHandler(LEAVE_SCREEN);
+  // The shell gets its terminal back as it was, echo included.
+  termios quiet;
+  const bool held = theTypingHeld != 0 && tcgetattr(STDIN_FILENO, &quiet) == 0;
+  if (held) tcsetattr(STDIN_FILENO, TCSANOW, &theTypingModes);
   struct sigaction byDefault = {};
   byDefault.sa_handler = SIG_DFL;
   sigaction(SIGTSTP, &byDefault, nullptr);
@@ -196,6 +208,7 @@ extern "C" void LeaveAndStop(int) {
   raise(SIGTSTP);
   // Continued.
   Handle(SIGTSTP, LeaveAndStop);
+  if (held) tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
   if (on) {
     WriteFromHandler(ENTER_SCREEN);
     theContinued = 1;
@@ -446,12 +459,6 @@ std::optional<Widths> MeasureWidths(bool escapes) {
 
 namespace {
 
-// The terminal as it was before the computer began to think, and the handlers that
-// were there before ours.
-termios theTypingModes;
-constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction theEndingActions[std::size(ENDING_SIGNALS)];
-
 // A signal that ends the program during the search leaves the terminal showing
 // typing again; the handler that was there before then does what it would have
 // done (leaving the alternate screen, say), once the signal is raised again.
@@ -478,11 +485,13 @@ bool HoldTyping() {
   termios quiet = theTypingModes;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  theTypingHeld = 1;
   return true;
 }
 
 void ReleaseTyping() {
   const SignalsHeld held{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+  theTypingHeld = 0;
   tcflush(STDIN_FILENO, TCIFLUSH);
   tcsetattr(STDIN_FILENO, TCSANOW, &theTypingModes);
   for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i)
