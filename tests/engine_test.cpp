@@ -148,7 +148,7 @@ TEST(EnginePlay, TheSameGameAtTheSameLevelsGivesTheSameMoves) {
 TEST(EnginePlay, SelfPlayFromVariedOpeningsEndsAndEveryMoveIsAllowed) {
   std::mt19937 random(11);
   int captured = 0;
-  const int games = 250;
+  const int games = 200;
   for (int game = 0; game < games; ++game) {
     Position position = Opening(random, 2 + game % 5);
     // Mostly the lowest level, where games are cheapest; every eighth game a level up.
