@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""A match of kivo-engine against Fairy-Stockfish, or of two settings of either.
+
+Fairy-Stockfish plays with this game's end rule (xqgame.ini beside this script) and
+also referees: its `go perft 1` lists the legal moves of every position, and
+kivo-engine's moves are restricted to them with searchmoves, since that variant
+cannot express the cannon passing its own pieces nor the generals' capture along an
+open column. The script ends the games: a captured general wins, a side with no
+move loses, the ply cap is a draw. Games come in colour-swapped pairs from openings
+of a few seeded random plies.
+
+  bench/match.py --kivo build/kivo-engine --a kivo:level=10 --b fs:nodes=64000 --games 50
+A side is ENGINE:LIMIT=VALUE, ENGINE kivo or fs, LIMIT level (kivo only), nodes,
+depth or movetime.
+"""
+
+import argparse
+import math
+import os
+import random
+import statistics
+import sys
+
+from uci import FAIRY_STOCKFISH, Engine, EngineError, fairy_stockfish_xqgame
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+VARIANT = os.path.join(HERE, "xqgame.ini")
+
+
+class Side:
+    def __init__(self, text, kivo):
+        engine, _, limit = text.partition(":")
+        key, _, value = limit.partition("=")
+        if engine not in ("kivo", "fs") or key not in ("level", "nodes", "depth", "movetime") \
+                or not value.isdigit() or (key == "level" and engine != "kivo"):
+            raise SystemExit(f"bad side '{text}': kivo:level=N, kivo:nodes=N, fs:nodes=N, ...")
+        self.label = text
+        self.is_kivo = engine == "kivo"
+        if self.is_kivo:
+            self.engine = Engine([kivo], text)
+            options = [("Level", value)] if key == "level" else []
+            self.engine.start(options)
+            self.limits = "" if key == "level" else f"{key} {value}"
+        else:
+            self.engine = fairy_stockfish_xqgame(VARIANT)
+            self.limits = f"{key} {value}"
+        self.seconds = []
+
+    def new_game(self):
+        self.engine.send("ucinewgame")
+        self.engine.ready()
+
+    def move(self, moves, legal):
+        self.engine.position(moves)
+        # Fairy-Stockfish plays the variant's moves already; kivo-engine is held to them.
+        move, _, taken = self.engine.go(self.limits, legal if self.is_kivo else None)
+        self.seconds.append(taken)
+        return move
+
+
+def board_from_start():
+    rows = ["rnbakabnr", ".........", ".c.....c.", "p.p.p.p.p", ".........",
+            ".........", "P.P.P.P.P", ".C.....C.", ".........", "RNBAKABNR"]
+    board = {}
+    for r, row in enumerate(rows):
+        for c, letter in enumerate(row):
+            if letter != ".":
+                board[(c, 10 - r)] = letter
+    return board
+
+
+def squares(move):
+    """a1-i10 squares: the file, then a rank of one or two digits."""
+    second = 2 if move[2].isalpha() else 3
+    return (ord(move[0]) - 97, int(move[1:second])), (ord(move[second]) - 97, int(move[second + 1:]))
+
+
+def play(first, second, opening, referee, cap):
+    """+1 when first (bottom, moving first) wins, 0 for a draw, -1 when it loses."""
+    for side in (first, second):
+        side.new_game()
+    board = board_from_start()
+    moves = []
+    for move in opening:
+        apply_move(board, move)
+        moves.append(move)
+    while len(moves) < cap:
+        mover = first if len(moves) % 2 == 0 else second
+        sign = 1 if mover is first else -1
+        legal, _ = referee.perft(moves, 1)
+        if not legal:
+            return -sign
+        move = mover.move(moves, sorted(legal))
+        if move not in legal:
+            print(f"  {mover.label} answered {move} in {' '.join(moves)}: a loss", file=sys.stderr)
+            return -sign
+        taken = apply_move(board, move)
+        moves.append(move)
+        if taken in ("k", "K"):
+            return sign
+    return 0
+
+
+def apply_move(board, move):
+    start, end = squares(move)
+    taken = board.get(end)
+    board[end] = board.pop(start)
+    return taken
+
+
+def elo(score):
+    score = min(max(score, 1e-3), 1 - 1e-3)
+    return -400 * math.log10(1 / score - 1)
+
+
+def report(label_a, label_b, results):
+    games = len(results)
+    wins = results.count(1)
+    draws = results.count(0)
+    losses = results.count(-1)
+    points = [(r + 1) / 2 for r in results]
+    mean = sum(points) / games
+    spread = statistics.pstdev(points) / math.sqrt(games) if games > 1 else 0.5
+    low, high = elo(mean - 1.96 * spread), elo(mean + 1.96 * spread)
+    print(f"{label_a} vs {label_b}: {games} games, +{wins} ={draws} -{losses}, "
+          f"score {mean:.3f}, Elo {elo(mean):+.0f} [{low:+.0f}, {high:+.0f}]")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--kivo", default="build/kivo-engine", help="the kivo-engine binary")
+    parser.add_argument("--a", required=True, help="the side whose result is reported")
+    parser.add_argument("--b", required=True, help="its opponent")
+    parser.add_argument("--games", type=int, default=50, help="games, rounded up to pairs")
+    parser.add_argument("--plies", type=int, default=4, help="random plies of each opening")
+    parser.add_argument("--cap", type=int, default=300, help="plies after which a game is drawn")
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    if not os.access(FAIRY_STOCKFISH, os.X_OK):
+        raise SystemExit(f"{FAIRY_STOCKFISH} is missing: apt-get install fairy-stockfish")
+
+    a = Side(args.a, args.kivo)
+    b = Side(args.b, args.kivo)
+    referee = fairy_stockfish_xqgame(VARIANT)
+    rng = random.Random(args.seed)
+    results = []
+    try:
+        while len(results) < args.games:
+            opening = []
+            for _ in range(args.plies):
+                legal, _ = referee.perft(opening, 1)
+                opening.append(rng.choice(sorted(legal)))
+            # The same opening with each side moving first.
+            results.append(play(a, b, opening, referee, args.cap))
+            results.append(-play(b, a, opening, referee, args.cap))
+            print(f"  after {len(results)} games: {results.count(1)} won, {results.count(0)} drawn, "
+                  f"{results.count(-1)} lost by {a.label}", flush=True)
+    finally:
+        for engine in (a.engine, b.engine, referee):
+            engine.quit()
+    report(a.label, b.label, results)
+    for side in (a, b):
+        print(f"{side.label}: median {1000 * statistics.median(side.seconds):.0f} ms a move, "
+              f"{len(side.seconds)} moves")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except EngineError as error:
+        raise SystemExit(f"match.py: {error}")
