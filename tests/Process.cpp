@@ -212,10 +212,10 @@ void Child::Write(const std::string& text) {
   }
 }
 
-bool Child::ReadUntil(const std::string& needle, double timeoutSeconds) {
+bool Child::ReadUntil(const std::string& needle, double timeoutSeconds, std::size_t from) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  while (output_.find(needle) == std::string::npos) {
+  while (output_.find(needle, from) == std::string::npos) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;

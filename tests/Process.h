@@ -62,8 +62,10 @@ class Child {
   void Write(const std::string& text);
   // Ends the program's input.
   void CloseInput();
-  // Reads the output until it holds needle; false after timeoutSeconds.
-  bool ReadUntil(const std::string& needle, double timeoutSeconds);
+  // Reads the output until it holds needle at or after from; false after timeoutSeconds.
+  bool ReadUntil(const std::string& needle, double timeoutSeconds, std::size_t from = 0);
+  // All that the program wrote so far.
+  const std::string& Output() const { return output_; }
   void Signal(int signal);
   // Waits for the program to end; its exit code, or -1 when it was killed. One that
   // has not ended after timeoutSeconds is killed, so that no test hangs on it.
