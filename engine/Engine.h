@@ -9,30 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include "engine/Types.h"
+
 namespace engine {
-
-// Rows 1 to 10 from the top, columns 1 to 9 from the left, as the game numbers them.
-struct Square {
-  int row = 0;
-  int col = 0;
-  bool operator==(const Square& other) const { return row == other.row && col == other.col; }
-};
-
-struct Move {
-  Square from;
-  Square to;
-  bool operator==(const Move& other) const { return from == other.from && to == other.to; }
-};
-
-// Top: the traditional glyphs, which the game calls "AI"; Bottom moves first.
-enum class Side : std::uint8_t { Top, Bottom };
-enum class Kind : std::uint8_t { Chariot, Horse, Elephant, Advisor, General, Cannon, Soldier };
-
-struct Piece {
-  bool present = false;
-  Side side = Side::Top;
-  Kind kind = Kind::Soldier;
-};
 
 // A position as the game's board shows it; row 0 and column 0 are not used.
 struct Setup {
@@ -59,8 +38,7 @@ class Engine {
   // when that side has no move at all. The same setup, level and game so far give
   // the same move on any machine. tick, when given, is called every few
   // milliseconds of the search, on this thread.
-  std::optional<Move> Choose(const Setup& setup, int level,
-                             const std::function<void()>& tick = {});
+  std::optional<Move> Choose(const Setup& setup, int level, const std::function<void()>& tick = {});
 
   // A safety for play, off by default: a search that runs ten times longer than a
   // level is expected to take stops with the best move found so far.

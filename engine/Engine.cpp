@@ -1,0 +1,64 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "engine/Levels.h"
+#include "engine/Position.h"
+#include "engine/Search.h"
+#include "engine/TranspositionTable.h"
+#include "engine/Zobrist.h"
+
+namespace engine {
+
+struct Engine::Impl {
+  TranspositionTable table;
+  // The keys of the positions of this game, oldest first.
+  std::vector<Key> played;
+  bool timeCap = false;
+};
+
+Engine::Engine() : impl(std::make_unique<Impl>()) {}
+Engine::~Engine() = default;
+
+void Engine::NewGame() {
+  impl->table.Clear();
+  impl->played.clear();
+}
+
+void Engine::UseTimeCap(bool on) { impl->timeCap = on; }
+
+std::optional<Move> Engine::Choose(const Setup& setup, int level,
+                                   const std::function<void()>& tick) {
+  Position position;
+  for (int row = 1; row <= 10; ++row) {
+    for (int col = 1; col <= 9; ++col) {
+      const Piece& piece = setup.squares[row][col];
+      if (piece.present) position.Put({row, col}, piece.side, piece.kind);
+    }
+  }
+  position.SetSideToMove(setup.toMove);
+  if (impl->played.empty() || impl->played.back() != position.GetKey())
+    impl->played.push_back(position.GetKey());
+  position.SetPlayed({impl->played.begin(), impl->played.end() - 1});
+
+  const Level& settings = LEVELS[std::clamp(level, MIN_LEVEL, MAX_LEVEL) - 1];
+  Limits limits;
+  limits.nodes = settings.nodes;
+  if (impl->timeCap) limits.movetimeMs = std::max(10 * settings.expectedMs, MIN_TIME_CAP_MS);
+  Choice choice;
+  choice.margin = settings.margin;
+  choice.seed = position.GetKey() ^ zobrist::Mix(static_cast<Key>(level));
+  const StopPoll poll = [&tick] {
+    if (tick) tick();
+    return false;
+  };
+  const Outcome outcome = Search(position, impl->table, limits, poll, {}, choice);
+  if (!outcome.best) return std::nullopt;
+  position.Do(CodeOf(*outcome.best));
+  impl->played.push_back(position.GetKey());
+  return outcome.best;
+}
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#pragma once
+
+// What a position is worth without searching: material and where each man stands.
+
+#include "engine/Types.h"
+
+namespace engine {
+
+class Position;
+
+// What a man on a point adds to the bottom side's score (negative for a top man).
+int ManValue(Man man, Point p);
+
+// The score for the side to move.
+int Evaluate(const Position& position);
+
+}  // namespace engine

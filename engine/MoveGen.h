@@ -1,0 +1,41 @@
+#pragma once
+
+// The moves of the side to move, exactly as the game's pieces allow them. There is
+// no check: every move a man's rule allows is legal, even one that leaves its own
+// general to be taken.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace engine {
+
+class Position;
+
+// More than any position can have: 16 men, none with more than 17 targets.
+constexpr int MAX_MOVES = 256;
+
+struct MoveList {
+  MoveCode moves[MAX_MOVES];
+  int size = 0;
+  void Add(MoveCode m) { moves[size++] = m; }
+  const MoveCode* begin() const { return moves; }
+  const MoveCode* end() const { return moves + size; }
+};
+
+// Every move of the side to move.
+void GenerateAll(const Position& position, MoveList& list);
+// Only the moves that take a man.
+void GenerateCaptures(const Position& position, MoveList& list);
+// Whether the move is one of the side to move's.
+bool IsLegal(const Position& position, MoveCode move);
+// The moves of the side to move in the game's coordinates, in the generator's order.
+std::vector<Move> LegalMoves(const Position& position);
+// Plays the move if the side to move may make it; false, and nothing changes,
+// otherwise.
+bool PlayIfLegal(Position& position, Move move);
+// Whether the side to move can take a general of the other side now.
+bool CanTakeGeneral(const Position& position);
+
+}  // namespace engine

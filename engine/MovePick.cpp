@@ -1,0 +1,78 @@
+#include "engine/MovePick.h"
+
+#include <algorithm>
+
+#include "engine/Position.h"
+
+namespace engine {
+
+namespace {
+
+// Victims by worth; the general above all, since taking it ends the game.
+constexpr std::int32_t VICTIM[KINDS] = {
+    // chariot, horse, elephant, advisor, general, cannon, soldier
+    90, 42, 18, 18, 1000, 46, 10,
+};
+constexpr std::int32_t ATTACKER[KINDS] = {9, 4, 2, 2, 1, 5, 1};
+
+constexpr std::int32_t TABLE_MOVE = 1 << 30;
+constexpr std::int32_t CAPTURE = 1 << 28;
+constexpr std::int32_t KILLER = 1 << 27;
+constexpr std::int32_t HISTORY_MAX = 1 << 24;
+
+}  // namespace
+
+void Heuristics::Clear() { *this = Heuristics{}; }
+
+void Heuristics::Reward(const Position& position, MoveCode move, int depth, int ply) {
+  if (ply < MAX_PLY && killers[ply][0] != move) {
+    killers[ply][1] = killers[ply][0];
+    killers[ply][0] = move;
+  }
+  std::int32_t& h = history[position.At(FromOf(move)) & 15][ToOf(move)];
+  h += depth * depth;
+  if (h > HISTORY_MAX) {
+    for (auto& row : history)
+      for (std::int32_t& value : row) value /= 2;
+  }
+}
+
+MovePicker::MovePicker(const Position& position, const Heuristics& heuristics, MoveCode tableMove,
+                       int ply, bool capturesOnly)
+    : position(position) {
+  if (capturesOnly) GenerateCaptures(position, list);
+  else GenerateAll(position, list);
+  for (int i = 0; i < list.size; ++i) {
+    const MoveCode m = list.moves[i];
+    const Man victim = position.At(ToOf(m));
+    std::int32_t score;
+    if (m == tableMove) {
+      score = TABLE_MOVE;
+    } else if (victim != NO_MAN) {
+      score = CAPTURE + VICTIM[IndexOf(KindOf(victim))] * 16 -
+              ATTACKER[IndexOf(KindOf(position.At(FromOf(m))))];
+    } else if (!capturesOnly && ply < MAX_PLY && m == heuristics.killers[ply][0]) {
+      score = KILLER + 1;
+    } else if (!capturesOnly && ply < MAX_PLY && m == heuristics.killers[ply][1]) {
+      score = KILLER;
+    } else {
+      score = heuristics.history[position.At(FromOf(m)) & 15][ToOf(m)];
+    }
+    scores[i] = score;
+  }
+}
+
+MoveCode MovePicker::Next() {
+  if (next >= list.size) return NO_MOVE;
+  // A selection sort: a cut usually comes after a few moves.
+  int best = next;
+  for (int i = next + 1; i < list.size; ++i)
+    if (scores[i] > scores[best]) best = i;
+  std::swap(list.moves[best], list.moves[next]);
+  std::swap(scores[best], scores[next]);
+  return list.moves[next++];
+}
+
+bool MovePicker::IsCapture(MoveCode move) const { return position.At(ToOf(move)) != NO_MAN; }
+
+}  // namespace engine

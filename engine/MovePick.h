@@ -1,0 +1,44 @@
+#pragma once
+
+// The order in which the search tries moves: the table's move, then captures by the
+// most valuable victim and least valuable attacker, then the killers of the ply,
+// then quiet moves by their history.
+
+#include <cstdint>
+
+#include "engine/MoveGen.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class Position;
+
+// What the search remembers about quiet moves that refuted others.
+struct Heuristics {
+  MoveCode killers[MAX_PLY][2] = {};
+  std::int32_t history[MAN_CODES][POINTS] = {};
+
+  void Clear();
+  // A quiet move that caused a cut at the given depth and ply.
+  void Reward(const Position& position, MoveCode move, int depth, int ply);
+};
+
+// Hands out the generated moves best first; each exactly once.
+class MovePicker {
+ public:
+  // With capturesOnly, only captures, and no killers or history.
+  MovePicker(const Position& position, const Heuristics& heuristics, MoveCode tableMove, int ply,
+             bool capturesOnly);
+  // NO_MOVE when none is left.
+  MoveCode Next();
+  int Count() const { return list.size; }
+  bool IsCapture(MoveCode move) const;
+
+ private:
+  const Position& position;
+  MoveList list;
+  std::int32_t scores[MAX_MOVES];
+  int next = 0;
+};
+
+}  // namespace engine

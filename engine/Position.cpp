@@ -1,0 +1,186 @@
+#include "engine/Position.h"
+
+#include "engine/Evaluate.h"
+#include "engine/Zobrist.h"
+
+namespace engine {
+
+namespace {
+
+struct Start {
+  int col;
+  Kind kind;
+};
+// The back row from the left; the same for both sides.
+constexpr Kind BACK_ROW[9] = {
+    Kind::Chariot, Kind::Horse,    Kind::Elephant, Kind::Advisor, Kind::General,
+    Kind::Advisor, Kind::Elephant, Kind::Horse,    Kind::Chariot,
+};
+
+}  // namespace
+
+Position::Position() { Clear(); }
+
+void Position::Clear() {
+  for (Point p = 0; p < POINTS; ++p) {
+    board[p] = OnBoard(p) ? NO_MAN : WALL;
+    indexInList[p] = 0;
+  }
+  listSize[0] = listSize[1] = 0;
+  for (auto& side : counts)
+    for (int& count : side) count = 0;
+  toMove = Side::Bottom;
+  key = 0;
+  placement = 0;
+  quiet = 0;
+  history.clear();
+  undo.clear();
+}
+
+void Position::SetStart() {
+  Clear();
+  for (const Side side : {Side::Top, Side::Bottom}) {
+    const auto row = [side](int topRow) { return side == Side::Top ? topRow : 11 - topRow; };
+    for (int col = 1; col <= 9; ++col) Put({row(1), col}, side, BACK_ROW[col - 1]);
+    Put({row(3), 2}, side, Kind::Cannon);
+    Put({row(3), 8}, side, Kind::Cannon);
+    for (int col = 1; col <= 9; col += 2) Put({row(4), col}, side, Kind::Soldier);
+  }
+}
+
+bool Position::Put(Square square, Side side, Kind kind) {
+  if (!OnBoard(square.row, square.col)) return false;
+  const Point p = PointOf(square);
+  if (board[p] != NO_MAN) return false;
+  Drop(p, ManOf(side, kind));
+  return true;
+}
+
+void Position::SetSideToMove(Side side) {
+  if (side != toMove) key ^= zobrist::TOP_TO_MOVE;
+  toMove = side;
+}
+
+Piece Position::PieceAt(Square square) const {
+  if (!OnBoard(square.row, square.col)) return {};
+  const Man man = board[PointOf(square)];
+  if (!IsMan(man)) return {};
+  return {true, SideOf(man), KindOf(man)};
+}
+
+void Position::Lift(Point p) {
+  const Man man = board[p];
+  const int side = IndexOf(SideOf(man));
+  const int index = indexInList[p];
+  const Point last = lists[side][--listSize[side]];
+  lists[side][index] = last;
+  indexInList[last] = static_cast<std::uint8_t>(index);
+  board[p] = NO_MAN;
+  --counts[side][IndexOf(KindOf(man))];
+  key ^= zobrist::ManOn(man, p);
+  placement -= ManValue(man, p);
+}
+
+void Position::Drop(Point p, Man man) {
+  const int side = IndexOf(SideOf(man));
+  lists[side][listSize[side]] = p;
+  indexInList[p] = static_cast<std::uint8_t>(listSize[side]++);
+  board[p] = man;
+  ++counts[side][IndexOf(KindOf(man))];
+  key ^= zobrist::ManOn(man, p);
+  placement += ManValue(man, p);
+}
+
+void Position::Do(MoveCode move) {
+  const Point from = FromOf(move);
+  const Point to = ToOf(move);
+  const Man man = board[from];
+  const Man captured = board[to];
+  undo.push_back(
+      {move, captured, indexInList[to], static_cast<std::uint16_t>(quiet), key, placement});
+  history.push_back(key);
+
+  // The mover keeps its place in its list, so that Undo restores the lists exactly.
+  const int side = IndexOf(SideOf(man));
+  const int index = indexInList[from];
+  if (captured != NO_MAN) {
+    const int other = IndexOf(SideOf(captured));
+    const int capturedIndex = indexInList[to];
+    const Point last = lists[other][--listSize[other]];
+    lists[other][capturedIndex] = last;
+    indexInList[last] = static_cast<std::uint8_t>(capturedIndex);
+    --counts[other][IndexOf(KindOf(captured))];
+    key ^= zobrist::ManOn(captured, to);
+    placement -= ManValue(captured, to);
+  }
+  board[from] = NO_MAN;
+  board[to] = man;
+  lists[side][index] = to;
+  indexInList[to] = static_cast<std::uint8_t>(index);
+  key ^= zobrist::ManOn(man, from) ^ zobrist::ManOn(man, to) ^ zobrist::TOP_TO_MOVE;
+  placement += ManValue(man, to) - ManValue(man, from);
+  quiet = captured != NO_MAN || KindOf(man) == Kind::Soldier ? 0 : quiet + 1;
+  toMove = Other(toMove);
+}
+
+void Position::Undo() {
+  const Undone& u = undo.back();
+  const Point from = FromOf(u.move);
+  const Point to = ToOf(u.move);
+  const Man man = board[to];
+  const int side = IndexOf(SideOf(man));
+  const int index = indexInList[to];
+  board[from] = man;
+  lists[side][index] = from;
+  indexInList[from] = static_cast<std::uint8_t>(index);
+  board[to] = u.captured;
+  if (u.captured != NO_MAN) {
+    // Back into the place it was taken from; the man moved there goes to the end.
+    const int other = IndexOf(SideOf(u.captured));
+    const Point moved = lists[other][u.capturedIndex];
+    lists[other][listSize[other]] = moved;
+    indexInList[moved] = static_cast<std::uint8_t>(listSize[other]++);
+    lists[other][u.capturedIndex] = to;
+    indexInList[to] = u.capturedIndex;
+    ++counts[other][IndexOf(KindOf(u.captured))];
+  }
+  key = u.key;
+  placement = u.placement;
+  quiet = u.quiet;
+  toMove = Other(toMove);
+  history.pop_back();
+  undo.pop_back();
+}
+
+void Position::DoNull() {
+  undo.push_back({NO_MOVE, NO_MAN, 0, static_cast<std::uint16_t>(quiet), key, placement});
+  history.push_back(key);
+  key ^= zobrist::TOP_TO_MOVE;
+  quiet = 0;  // a repetition across a null move proves nothing
+  toMove = Other(toMove);
+}
+
+void Position::UndoNull() {
+  const Undone& u = undo.back();
+  key = u.key;
+  quiet = u.quiet;
+  toMove = Other(toMove);
+  history.pop_back();
+  undo.pop_back();
+}
+
+void Position::SetPlayed(const std::vector<Key>& keys) {
+  history = keys;
+  // A capture or a soldier's step can never be undone, so any earlier key that
+  // matches is a true repetition.
+  quiet = static_cast<int>(keys.size());
+}
+
+bool Position::Repeats() const {
+  const int n = static_cast<int>(history.size());
+  for (int back = 2; back <= quiet && back <= n; back += 2)
+    if (history[n - back] == key) return true;
+  return false;
+}
+
+}  // namespace engine

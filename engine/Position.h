@@ -1,0 +1,89 @@
+#pragma once
+
+// The engine's board: a man on every point, lists of each side's men, the count of
+// each kind, an incremental Zobrist key and the keys of the positions played so far,
+// with make and unmake.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace engine {
+
+class Position {
+ public:
+  Position();
+
+  // The starting layout, bottom to move, nothing played.
+  void SetStart();
+  // An empty board, bottom to move; then Put men and SetSideToMove. Forgets the
+  // positions played.
+  void Clear();
+  // Puts a man on an empty square of the board. False when the square is off the
+  // board or taken; nothing changes then.
+  bool Put(Square square, Side side, Kind kind);
+  void SetSideToMove(Side side);
+
+  Side SideToMove() const { return toMove; }
+  Piece PieceAt(Square square) const;
+  Man At(Point p) const { return board[p]; }
+  Key GetKey() const { return key; }
+  int Count(Side side, Kind kind) const { return counts[IndexOf(side)][IndexOf(kind)]; }
+  // The game is over for a side whose generals have all been captured.
+  bool HasGeneral(Side side) const { return Count(side, Kind::General) > 0; }
+  // No move follows the capture of a general.
+  bool GameOver() const { return !HasGeneral(Side::Top) || !HasGeneral(Side::Bottom); }
+  // The points of a side's men, in no particular order; valid until the next move.
+  const Point* Men(Side side) const { return lists[IndexOf(side)]; }
+  int MenCount(Side side) const { return listSize[IndexOf(side)]; }
+
+  // Plays a move that the rules allow; Undo takes back the last one. Moves are not
+  // checked: take them from the move generator.
+  void Do(MoveCode move);
+  void Undo();
+  // A null move: the other side to move, for the search's pruning only.
+  void DoNull();
+  void UndoNull();
+
+  // The keys of the positions that came before this one in the game, oldest first,
+  // for a position set up square by square.
+  void SetPlayed(const std::vector<Key>& keys);
+  // Whether the position came before, with the same side to move, in the game so
+  // far or since the search began, after the last capture or soldier move.
+  bool Repeats() const;
+  // The moves played since Clear or SetStart.
+  int Played() const { return static_cast<int>(undo.size()); }
+
+  // The material and placement score of the bottom side minus the top's, kept up
+  // as men move; the evaluation adds to it.
+  int Placement() const { return placement; }
+
+ private:
+  struct Undone {
+    MoveCode move;
+    Man captured;
+    std::uint8_t capturedIndex;
+    std::uint16_t quiet;  // plies since the last capture or soldier move, before this move
+    Key key;
+    int placement;
+  };
+
+  void Lift(Point p);
+  void Drop(Point p, Man man);
+
+  Man board[POINTS];
+  Point lists[2][POINTS / 2];
+  int listSize[2];
+  std::uint8_t indexInList[POINTS];
+  int counts[2][KINDS];
+  Side toMove;
+  Key key;
+  int placement;
+  int quiet;
+  // The keys before each move played, for repetitions.
+  std::vector<Key> history;
+  std::vector<Undone> undo;
+};
+
+}  // namespace engine

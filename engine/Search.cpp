@@ -1,0 +1,336 @@
+#include "engine/Search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "engine/Evaluate.h"
+#include "engine/MoveGen.h"
+#include "engine/MovePick.h"
+#include "engine/Position.h"
+#include "engine/TranspositionTable.h"
+#include "engine/Zobrist.h"
+
+namespace engine {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint64_t POLL_EVERY = 2048;
+
+// Below this much material besides soldiers, passing may be the worst move there is.
+constexpr int NULL_MOVE_MATERIAL = 4;
+
+struct RootMove {
+  MoveCode move;
+  int score;
+  int previousScore;
+};
+
+class Searcher {
+ public:
+  Searcher(Position& position, TranspositionTable& table, const Limits& limits,
+           const StopPoll& stop, const Choice& choice)
+      : pos(position), table(table), limits(limits), stop(stop), choice(choice) {}
+
+  Outcome Run(const InfoSink& info);
+
+ private:
+  int RootSearch(int depth, int alpha, int beta);
+  int Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed);
+  int Quiesce(int alpha, int beta, int ply);
+  bool Stopped();
+  bool Threatened();
+  bool EnoughMaterial(Side side) const;
+  void UpdatePv(int ply, MoveCode move);
+  std::vector<Move> Pv() const;
+
+  Position& pos;
+  TranspositionTable& table;
+  const Limits& limits;
+  const StopPoll& stop;
+  const Choice& choice;
+  Heuristics heuristics;
+  Clock::time_point start = Clock::now();
+  std::uint64_t nodes = 0;
+  bool stopped = false;
+  int iteration = 0;
+  std::vector<RootMove> rootMoves;
+  MoveCode pv[MAX_PLY + 1][MAX_PLY + 1] = {};
+  int pvLength[MAX_PLY + 1] = {};
+};
+
+std::int64_t MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+bool Searcher::Stopped() {
+  if (stopped) return true;
+  // The first iteration always ends, so that even the smallest budget has a move
+  // that looked at every reply.
+  if (limits.nodes != 0 && nodes >= limits.nodes && iteration > 1) stopped = true;
+  if (nodes % POLL_EVERY == 0) {
+    if (stop && stop()) stopped = true;
+    if (limits.movetimeMs != 0 && MillisecondsSince(start) >= limits.movetimeMs) stopped = true;
+  }
+  return stopped;
+}
+
+// Whether the other side could take a general of the side to move, were it its turn.
+bool Searcher::Threatened() {
+  pos.DoNull();
+  const bool threatened = CanTakeGeneral(pos);
+  pos.UndoNull();
+  return threatened;
+}
+
+bool Searcher::EnoughMaterial(Side side) const {
+  return pos.Count(side, Kind::Chariot) * 2 + pos.Count(side, Kind::Horse) +
+             pos.Count(side, Kind::Cannon) >=
+         NULL_MOVE_MATERIAL;
+}
+
+void Searcher::UpdatePv(int ply, MoveCode move) {
+  pv[ply][0] = move;
+  const int childLength = ply + 1 <= MAX_PLY ? pvLength[ply + 1] : 0;
+  for (int i = 0; i < childLength && i + 1 < MAX_PLY; ++i) pv[ply][i + 1] = pv[ply + 1][i];
+  pvLength[ply] = std::min(childLength + 1, MAX_PLY);
+}
+
+std::vector<Move> Searcher::Pv() const {
+  std::vector<Move> moves;
+  for (int i = 0; i < pvLength[0]; ++i) moves.push_back(MoveOf(pv[0][i]));
+  return moves;
+}
+
+int Searcher::Quiesce(int alpha, int beta, int ply) {
+  ++nodes;
+  pvLength[ply] = 0;
+  if (Stopped()) return 0;
+  const Side us = pos.SideToMove();
+  if (!pos.HasGeneral(us)) return -(WIN - ply);
+  if (ply >= MAX_PLY - 1) return Evaluate(pos);
+
+  const int standPat = Evaluate(pos);
+  if (standPat >= beta) return standPat;
+  alpha = std::max(alpha, standPat);
+  int best = standPat;
+
+  MovePicker picker(pos, heuristics, NO_MOVE, ply, true);
+  for (MoveCode m = picker.Next(); m != NO_MOVE; m = picker.Next()) {
+    pos.Do(m);
+    const int score = -Quiesce(-beta, -alpha, ply + 1);
+    pos.Undo();
+    if (stopped) return 0;
+    if (score > best) {
+      best = score;
+      if (score > alpha) {
+        alpha = score;
+        UpdatePv(ply, m);
+        if (score >= beta) break;
+      }
+    }
+  }
+  return best;
+}
+
+int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed) {
+  const Side us = pos.SideToMove();
+  pvLength[ply] = 0;
+  if (!pos.HasGeneral(us)) return -(WIN - ply);
+  if (pos.Repeats()) return DRAW;
+  if (ply >= MAX_PLY - 1) return Evaluate(pos);
+
+  const bool threatened = Threatened();
+  // A general in danger is looked at one ply deeper.
+  if (threatened) ++depth;
+  if (depth <= 0) return Quiesce(alpha, beta, ply);
+
+  ++nodes;
+  if (Stopped()) return 0;
+
+  // No result can beat a capture of the general on the next move.
+  alpha = std::max(alpha, -(WIN - ply));
+  beta = std::min(beta, WIN - ply - 1);
+  if (alpha >= beta) return alpha;
+
+  const bool pvNode = beta - alpha > 1;
+  const TableEntry* entry = table.Probe(pos.GetKey());
+  MoveCode tableMove = NO_MOVE;
+  if (entry != nullptr) {
+    tableMove = entry->move;
+    const int score = ScoreFromTable(entry->score, ply);
+    if (!pvNode && entry->depth >= depth &&
+        (entry->bound == Bound::Exact || (entry->bound == Bound::Lower && score >= beta) ||
+         (entry->bound == Bound::Upper && score <= alpha)))
+      return score;
+  }
+
+  // Passing: if even that holds beta, a real move will. Not where our general can be
+  // taken, nor with little material, where a pass may be worth more than any move.
+  if (!pvNode && nullAllowed && !threatened && depth >= 3 && EnoughMaterial(us) &&
+      Evaluate(pos) >= beta) {
+    const int reduction = 2 + depth / 4;
+    pos.DoNull();
+    const int score = -Negamax(depth - 1 - reduction, -beta, -beta + 1, ply + 1, false);
+    pos.UndoNull();
+    if (stopped) return 0;
+    if (score >= beta) return score >= WIN_BOUND ? beta : score;
+  }
+
+  const int alphaAtStart = alpha;
+  int best = -INFINITE_SCORE;
+  MoveCode bestMove = NO_MOVE;
+  int tried = 0;
+  MovePicker picker(pos, heuristics, tableMove, ply, false);
+  for (MoveCode m = picker.Next(); m != NO_MOVE; m = picker.Next()) {
+    const bool capture = picker.IsCapture(m);
+    pos.Do(m);
+    ++tried;
+    int score;
+    if (tried == 1) {
+      score = -Negamax(depth - 1, -beta, -alpha, ply + 1, true);
+    } else {
+      // Late quiet moves are searched less deeply first.
+      int reduction = 0;
+      if (depth >= 3 && tried > 3 && !capture && !threatened && m != heuristics.killers[ply][0] &&
+          m != heuristics.killers[ply][1])
+        reduction = tried > 10 ? 2 : 1;
+      score = -Negamax(depth - 1 - reduction, -alpha - 1, -alpha, ply + 1, true);
+      if (score > alpha && reduction > 0)
+        score = -Negamax(depth - 1, -alpha - 1, -alpha, ply + 1, true);
+      if (score > alpha && score < beta) score = -Negamax(depth - 1, -beta, -alpha, ply + 1, true);
+    }
+    pos.Undo();
+    if (stopped) return 0;
+    if (score > best) {
+      best = score;
+      bestMove = m;
+      if (score > alpha) {
+        alpha = score;
+        UpdatePv(ply, m);
+        if (score >= beta) {
+          if (!capture) heuristics.Reward(pos, m, depth, ply);
+          break;
+        }
+      }
+    }
+  }
+  // A side with no move at all has lost.
+  if (tried == 0) return -(WIN - ply);
+
+  const Bound bound = best >= beta          ? Bound::Lower
+                      : best > alphaAtStart ? Bound::Exact
+                                            : Bound::Upper;
+  table.Store(pos.GetKey(), bestMove, best, depth, bound, ply);
+  return best;
+}
+
+int Searcher::RootSearch(int depth, int alpha, int beta) {
+  pvLength[0] = 0;
+  int best = -INFINITE_SCORE;
+  const int floor = alpha;
+  for (std::size_t i = 0; i < rootMoves.size(); ++i) {
+    RootMove& root = rootMoves[i];
+    // To choose among near-best moves, each must be scored exactly down to the margin.
+    const int low = choice.margin > 0 && best > -INFINITE_SCORE
+                        ? std::max(floor, best - choice.margin - 1)
+                        : alpha;
+    pos.Do(root.move);
+    ++nodes;
+    int score;
+    if (i == 0) {
+      score = -Negamax(depth - 1, -beta, -low, 1, true);
+    } else {
+      score = -Negamax(depth - 1, -low - 1, -low, 1, true);
+      if (score > low && !stopped) score = -Negamax(depth - 1, -beta, -low, 1, true);
+    }
+    pos.Undo();
+    if (stopped) break;
+    root.score = score;
+    if (score > best) {
+      best = score;
+      if (score > alpha) {
+        alpha = std::max(alpha, score);
+        UpdatePv(0, root.move);
+      }
+      // The best first, the others in the order they were in.
+      std::rotate(rootMoves.begin(), rootMoves.begin() + i, rootMoves.begin() + i + 1);
+    }
+  }
+  return best;
+}
+
+Outcome Searcher::Run(const InfoSink& info) {
+  Outcome outcome;
+  table.NextGeneration();
+
+  MoveList list;
+  GenerateAll(pos, list);
+  for (const MoveCode m : list) {
+    bool wanted = limits.searchMoves.empty();
+    for (const Move& only : limits.searchMoves) wanted = wanted || CodeOf(only) == m;
+    if (wanted) rootMoves.push_back({m, -INFINITE_SCORE, -INFINITE_SCORE});
+  }
+  if (rootMoves.empty()) return outcome;
+  // Captures of the most valuable men first until the search knows better.
+  MovePicker picker(pos, heuristics, NO_MOVE, 0, false);
+  std::vector<RootMove> ordered;
+  for (MoveCode m = picker.Next(); m != NO_MOVE; m = picker.Next())
+    for (const RootMove& root : rootMoves)
+      if (root.move == m) ordered.push_back(root);
+  rootMoves = ordered;
+
+  outcome.best = MoveOf(rootMoves[0].move);
+  const int maxDepth = limits.depth > 0 ? std::min(limits.depth, MAX_DEPTH) : MAX_DEPTH;
+  for (int depth = 1; depth <= maxDepth; ++depth) {
+    iteration = depth;
+    for (RootMove& root : rootMoves) root.score = -INFINITE_SCORE;
+    const int score = RootSearch(depth, -INFINITE_SCORE, INFINITE_SCORE);
+    // An unfinished iteration still counts where it found a better move than the
+    // last one's, which it searched first.
+    if (pvLength[0] > 0) outcome.best = MoveOf(pv[0][0]);
+    if (stopped) break;
+    outcome.score = score;
+    outcome.depth = depth;
+    for (RootMove& root : rootMoves) root.previousScore = root.score;
+    if (info) {
+      Info it;
+      it.depth = depth;
+      it.score = score;
+      if (score >= WIN_BOUND) it.winInPlies = WIN - score;
+      if (score <= -WIN_BOUND) it.winInPlies = -(WIN + score);
+      it.nodes = nodes;
+      it.milliseconds = MillisecondsSince(start);
+      it.pv = Pv();
+      info(it);
+    }
+    // A won or lost game needs no deeper look once its end is this close.
+    if ((score >= WIN_BOUND || score <= -WIN_BOUND) && WIN - std::abs(score) <= depth) break;
+    if (rootMoves.size() == 1 && limits.depth == 0 && !limits.infinite && depth >= 4) break;
+  }
+
+  if (choice.margin > 0 && outcome.depth > 0) {
+    const int bestScore = rootMoves[0].previousScore;
+    if (bestScore < WIN_BOUND) {
+      std::vector<MoveCode> near;
+      for (const RootMove& root : rootMoves)
+        if (root.previousScore >= bestScore - choice.margin && root.previousScore > -WIN_BOUND)
+          near.push_back(root.move);
+      if (!near.empty()) outcome.best = MoveOf(near[zobrist::Mix(choice.seed) % near.size()]);
+    }
+  }
+  outcome.nodes = nodes;
+  return outcome;
+}
+
+}  // namespace
+
+Outcome Search(Position& position, TranspositionTable& table, const Limits& limits,
+               const StopPoll& stop, const InfoSink& info, const Choice& choice) {
+  Searcher searcher(position, table, limits, stop, choice);
+  return searcher.Run(info);
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+
+// The search: iterative deepening over a principal-variation alpha-beta search, with
+// quiescence on captures, a transposition table, null-move pruning and repetitions
+// scored as draws. One thread; it never prints: what it finds goes to callbacks.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace engine {
+
+class Position;
+class TranspositionTable;
+
+// A zero means no limit of that kind. Without any limit the search goes to
+// MAX_DEPTH; infinite only says that the caller stops it (a front end then waits
+// for its stop before it reports the move).
+struct Limits {
+  int depth = 0;
+  std::uint64_t nodes = 0;
+  int movetimeMs = 0;
+  bool infinite = false;
+  // Only these moves are searched at the root; empty: all. Moves the position
+  // does not allow are ignored.
+  std::vector<Move> searchMoves;
+};
+
+constexpr int MAX_DEPTH = 64;
+
+// Low levels choose at random, but reproducibly, among the root moves that score
+// within margin of the best; seed picks the choice.
+struct Choice {
+  int margin = 0;
+  Key seed = 0;
+};
+
+// One finished iteration.
+struct Info {
+  int depth = 0;
+  // In centipawns for the side to move, unless the game's end is in sight.
+  int score = 0;
+  // Set when a general is captured within the principal variation: plies to the
+  // capture, positive when the side to move captures, negative when it loses.
+  std::optional<int> winInPlies;
+  std::uint64_t nodes = 0;
+  std::int64_t milliseconds = 0;
+  std::vector<Move> pv;
+};
+
+struct Outcome {
+  // Nothing when the side to move has no move (or none of searchMoves).
+  std::optional<Move> best;
+  int score = 0;
+  int depth = 0;
+  std::uint64_t nodes = 0;
+};
+
+// Asked every 2048 nodes or so; true stops the search, which still returns the
+// best move found.
+using StopPoll = std::function<bool()>;
+using InfoSink = std::function<void(const Info&)>;
+
+// Searches the position, whose played moves count for repetitions; the position is
+// the same afterwards. The table keeps what it learnt for the next search.
+Outcome Search(Position& position, TranspositionTable& table, const Limits& limits,
+               const StopPoll& stop = {}, const InfoSink& info = {}, const Choice& choice = {});
+
+}  // namespace engine
