@@ -18,7 +18,8 @@ namespace {
 constexpr int ROWS = 10;
 constexpr int COLS = 9;
 constexpr int MAX_PERFT = 7;
-const char* const START_FEN = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+const char* const START_FEN =
+    "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 
 // Fairy-Stockfish's letters, in the order of Kind.
 constexpr char LETTERS[] = {'r', 'n', 'b', 'a', 'k', 'c', 'p'};
@@ -48,7 +49,9 @@ bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t& valu
 }
 
 // The ranks counted from the piece's own back row, 1 to 10.
-int OwnRank(Square square, Side side) { return side == Side::Bottom ? 11 - square.row : square.row; }
+int OwnRank(Square square, Side side) {
+  return side == Side::Bottom ? 11 - square.row : square.row;
+}
 
 // Where each kind can stand at all under the move rules: a FEN that puts a piece
 // elsewhere describes no position of this game.
@@ -74,6 +77,12 @@ Choice LevelLimits(int level, const Position& position, Limits& limits) {
   choice.margin = settings.margin;
   choice.seed = position.GetKey() ^ zobrist::Mix(static_cast<Key>(level));
   return choice;
+}
+
+// The moves of the side to move while the game goes on: none once a general is taken.
+std::vector<Move> PlayableMoves(const Position& position) {
+  if (!position.HasGeneral(Side::Top) || !position.HasGeneral(Side::Bottom)) return {};
+  return LegalMoves(position);
 }
 
 }  // namespace
@@ -225,15 +234,6 @@ Position PositionOf(const Setup& setup) {
   return position;
 }
 
-std::vector<Move> LegalMoves(const Position& position) {
-  std::vector<Move> moves;
-  if (!position.HasGeneral(Side::Top) || !position.HasGeneral(Side::Bottom)) return moves;
-  MoveList list;
-  GenerateAll(position, list);
-  for (MoveCode code : list) moves.push_back(MoveOf(code));
-  return moves;
-}
-
 Uci::Uci(std::ostream& out, std::ostream& err, Poll poll, Wait wait)
     : out(out), err(err), poll(std::move(poll)), wait(std::move(wait)) {
   position.SetStart();
@@ -282,8 +282,8 @@ void Uci::Identify() {
       << "\n"
       << "option name Hash type spin default " << TranspositionTable::DEFAULT_MB << " min 1 max "
       << TranspositionTable::MAX_MB << "\n"
-      << "option name Level type spin default " << DEFAULT_LEVEL << " min " << MIN_LEVEL
-      << " max " << MAX_LEVEL << "\n"
+      << "option name Level type spin default " << DEFAULT_LEVEL << " min " << MIN_LEVEL << " max "
+      << MAX_LEVEL << "\n"
       << "uciok" << std::endl;
 }
 
@@ -295,7 +295,8 @@ void Uci::SetOption(const std::vector<std::string>& words) {
     return;
   }
   std::string name;
-  for (auto word = words.begin() + 2; word != valueAt; ++word) name += (name.empty() ? "" : " ") + *word;
+  for (auto word = words.begin() + 2; word != valueAt; ++word)
+    name += (name.empty() ? "" : " ") + *word;
   std::string value;
   if (valueAt != words.end()) {
     for (auto word = valueAt + 1; word != words.end(); ++word)
@@ -308,14 +309,12 @@ void Uci::SetOption(const std::vector<std::string>& words) {
     if (!ParseNumber(value, TranspositionTable::MAX_MB, number) || number < 1)
       Fault("Hash is 1 to " + std::to_string(TranspositionTable::MAX_MB) + " MB, not '" + value +
             "'");
-    else
-      table.Resize(number);
+    else table.Resize(number);
   } else if (Lower(name) == "level") {
     if (!ParseNumber(value, MAX_LEVEL, number) || number < MIN_LEVEL)
       Fault("Level is a number from " + std::to_string(MIN_LEVEL) + " to " +
             std::to_string(MAX_LEVEL) + ", not '" + value + "'");
-    else
-      level = static_cast<int>(number);
+    else level = static_cast<int>(number);
   } else {
     Fault("no option '" + name + "'");
   }
@@ -353,7 +352,7 @@ void Uci::SetPosition(const std::vector<std::string>& words) {
         Fault("'" + *word + "' is not a move");
         return;
       }
-      const std::vector<Move> legal = LegalMoves(now);
+      const std::vector<Move> legal = PlayableMoves(now);
       if (std::find(legal.begin(), legal.end(), *move) == legal.end()) {
         Fault("illegal move '" + *word + "' in " + FenText(SetupOf(now)));
         return;
@@ -388,7 +387,7 @@ void Uci::Go(const std::vector<std::string>& words) {
         Fault("searchmoves names no move");
         return;
       }
-      const std::vector<Move> legal = LegalMoves(position);
+      const std::vector<Move> legal = PlayableMoves(position);
       for (++i; i < words.size(); ++i) {
         const std::optional<Move> move = ParseMove(words[i]);
         if (!move || std::find(legal.begin(), legal.end(), *move) == legal.end()) {
@@ -431,7 +430,8 @@ void Uci::Go(const std::vector<std::string>& words) {
         return;
       }
       if (word == "nodes") limits.nodes = number;
-      if (word == "movetime") limits.movetimeMs = static_cast<int>(std::min<std::uint64_t>(number, 1u << 30));
+      if (word == "movetime")
+        limits.movetimeMs = static_cast<int>(std::min<std::uint64_t>(number, 1u << 30));
     } else {
       clock = true;
       const int side = word[0] == 'w' ? 0 : 1;
@@ -443,8 +443,8 @@ void Uci::Go(const std::vector<std::string>& words) {
   if (clock && limits.movetimeMs == 0) {
     // A share of the clock: what is left over the moves to go, and most of the increment.
     const int side = position.SideToMove() == Side::Bottom ? 0 : 1;
-    const std::uint64_t share = times[side] / (movesToGo > 0 ? movesToGo + 1 : 30) +
-                                increments[side] * 3 / 4;
+    const std::uint64_t share =
+        times[side] / (movesToGo > 0 ? movesToGo + 1 : 30) + increments[side] * 3 / 4;
     limits.movetimeMs = static_cast<int>(std::clamp<std::uint64_t>(share, 1, 1u << 30));
   }
   Go(limits);
@@ -485,9 +485,9 @@ void Uci::Go(Limits limits) {
     out << "info depth " << found.depth << " score ";
     // Mate in moves, as UCI counts them: the plies to the capture, halved upwards.
     if (found.winInPlies)
-      out << "mate " << (*found.winInPlies > 0 ? (*found.winInPlies + 1) / 2 : *found.winInPlies / 2);
-    else
-      out << "cp " << found.score;
+      out << "mate "
+          << (*found.winInPlies > 0 ? (*found.winInPlies + 1) / 2 : *found.winInPlies / 2);
+    else out << "cp " << found.score;
     out << " nodes " << found.nodes << " nps "
         << found.nodes * 1000 / static_cast<std::uint64_t>(found.milliseconds + 1) << " time "
         << found.milliseconds << " pv";
@@ -498,7 +498,8 @@ void Uci::Go(Limits limits) {
   if (limits.depth == 0 && limits.nodes == 0 && limits.movetimeMs == 0 && !limits.infinite)
     choice = LevelLimits(level, position, limits);
   Outcome outcome;
-  if (!LegalMoves(position).empty()) outcome = Search(position, table, limits, stop, info, choice);
+  if (!PlayableMoves(position).empty())
+    outcome = Search(position, table, limits, stop, info, choice);
   // After go infinite the answer waits for stop, even when the search ended by itself.
   std::string line;
   while (limits.infinite && !stopped) {

@@ -30,8 +30,6 @@ Setup SetupOf(const Position& position);
 // A FEN as Fairy-Stockfish writes one, or the reason it is not one of this game's.
 std::optional<Setup> ParseFen(const std::string& fen, std::string& fault);
 Position PositionOf(const Setup& setup);
-// Every move of the side to move; none once a general has been taken.
-std::vector<Move> LegalMoves(const Position& position);
 
 class Uci {
  public:

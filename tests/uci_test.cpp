@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Uci.h"
 #include "tests/Files.h"
 #include "tests/GamePerft.h"
 #include "tests/Process.h"
@@ -17,6 +18,16 @@
 namespace {
 
 const std::string START = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+
+// The count that the game's own pieces make from a FEN.
+std::uint64_t PiecesPerft(const std::string& fen, int depth) {
+  std::string fault;
+  const std::optional<engine::Setup> setup = engine::ParseFen(fen, fault);
+  EXPECT_TRUE(setup) << fault;
+  if (!setup) return 0;
+  LayOut(engine::PositionOf(*setup));
+  return GamePerft(setup->toMove == engine::Side::Top, depth);
+}
 
 RunOptions EngineIn(const std::string& workDir) {
   RunOptions options;
@@ -29,7 +40,7 @@ RunOptions EngineIn(const std::string& workDir) {
 
 RunResult RunEngine(const std::string& input) {
   const ScratchDir folder;
-  return RunProgram(EngineIn(folder.path), input);
+  return RunProgram(EngineIn(folder.Path()), input);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -37,6 +48,11 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// The output without what depends on the machine's speed.
+std::string Untimed(const std::string& output) {
+  return std::regex_replace(output, std::regex(" nps [0-9]+ time [0-9]+"), "");
 }
 
 std::uint64_t NodesSearched(const std::string& output) {
@@ -58,7 +74,7 @@ const char* const POSITIONS[] = {
 TEST(Uci, PerftFromTheStartAgreesWithTheGamesPieces) {
   const RunResult run = RunEngine("position startpos\ngo perft 4\nquit\n");
   EXPECT_EQ(run.errors, "");
-  EXPECT_EQ(NodesSearched(run.output), GamePerft(START, 4));
+  EXPECT_EQ(NodesSearched(run.output), PiecesPerft(START, 4));
 }
 
 TEST(Uci, PerftFromPositionsAgreesWithTheGamesPieces) {
@@ -66,7 +82,7 @@ TEST(Uci, PerftFromPositionsAgreesWithTheGamesPieces) {
     SCOPED_TRACE(fen);
     const RunResult run = RunEngine(std::string("position fen ") + fen + "\ngo perft 3\nquit\n");
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(NodesSearched(run.output), GamePerft(fen, 3));
+    EXPECT_EQ(NodesSearched(run.output), PiecesPerft(fen, 3));
   }
 }
 
@@ -198,7 +214,7 @@ TEST(Uci, BadInputIsNamedAndChangesNothing) {
     const RunResult run = RunEngine(before + line + "\n" + after);
     EXPECT_EQ(Lines(run.errors).size(), 1u) << run.errors;
     EXPECT_EQ(run.errors.rfind("kivo-engine: ", 0), 0u) << run.errors;
-    EXPECT_EQ(run.output, good.output);
+    EXPECT_EQ(Untimed(run.output), Untimed(good.output));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_FALSE(run.timedOut);
   }
@@ -207,7 +223,7 @@ TEST(Uci, BadInputIsNamedAndChangesNothing) {
 // What a match runner sends, a step at a time.
 TEST(Uci, AScriptedExchange) {
   const ScratchDir folder;
-  Child engine(EngineIn(folder.path));
+  Child engine(EngineIn(folder.Path()));
   std::size_t from = 0;
   const auto exchange = [&](const std::string& send, const std::string& until) {
     from = engine.Output().size();
@@ -219,8 +235,7 @@ TEST(Uci, AScriptedExchange) {
   exchange("ucinewgame\nisready\n", "readyok\n");
 
   // A limited search: info lines, then the best move, which the position allows.
-  std::string said =
-      exchange("position startpos moves h3e3 h10g8\ngo nodes 5000\n", "bestmove ");
+  std::string said = exchange("position startpos moves h3e3 h10g8\ngo nodes 5000\n", "bestmove ");
   EXPECT_TRUE(engine.ReadUntil("\n", 10, engine.Output().rfind("bestmove ")));
   said = engine.Output().substr(from);
   EXPECT_NE(said.find("info depth 1 score cp "), std::string::npos) << said;
