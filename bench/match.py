@@ -109,7 +109,8 @@ def apply_move(board, move):
 
 
 def elo(score):
-    score = min(max(score, 1e-3), 1 - 1e-3)
+    if score <= 0 or score >= 1:
+        return math.copysign(math.inf, score - 0.5)
     return -400 * math.log10(1 / score - 1)
 
 
@@ -120,8 +121,14 @@ def report(label_a, label_b, results):
     losses = results.count(-1)
     points = [(r + 1) / 2 for r in results]
     mean = sum(points) / games
-    spread = statistics.pstdev(points) / math.sqrt(games) if games > 1 else 0.5
+    spread = statistics.pstdev(points) / math.sqrt(games)
     low, high = elo(mean - 1.96 * spread), elo(mean + 1.96 * spread)
+    if spread == 0:
+        # Every game alike: the score's interval as Wilson's for that many games.
+        z = 1.96
+        centre = (mean + z * z / (2 * games)) / (1 + z * z / games)
+        half = z * math.sqrt(z * z / (4 * games * games)) / (1 + z * z / games)
+        low, high = elo(centre - half), elo(centre + half)
     print(f"{label_a} vs {label_b}: {games} games, +{wins} ={draws} -{losses}, "
           f"score {mean:.3f}, Elo {elo(mean):+.0f} [{low:+.0f}, {high:+.0f}]")
 
@@ -154,15 +161,17 @@ def main():
             # The same opening with each side moving first.
             results.append(play(a, b, opening, referee, args.cap))
             results.append(-play(b, a, opening, referee, args.cap))
-            print(f"  after {len(results)} games: {results.count(1)} won, {results.count(0)} drawn, "
-                  f"{results.count(-1)} lost by {a.label}", flush=True)
+            # A running account, so that a match cut short still says where it stood.
+            report(a.label, b.label, results)
+            print_times(a, b)
     finally:
         for engine in (a.engine, b.engine, referee):
             engine.quit()
-    report(a.label, b.label, results)
-    for side in (a, b):
-        print(f"{side.label}: median {1000 * statistics.median(side.seconds):.0f} ms a move, "
-              f"{len(side.seconds)} moves")
+
+
+def print_times(*sides):
+    print("  " + "; ".join(f"{side.label}: median {1000 * statistics.median(side.seconds):.1f} ms "
+                           f"a move over {len(side.seconds)}" for side in sides), flush=True)
 
 
 if __name__ == "__main__":
