@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/MoveGen.h"
+#include "engine/Perft.h"
+#include "engine/Position.h"
+#include "engine/Search.h"
+#include "engine/TranspositionTable.h"
+#include "tests/GamePerft.h"
+
+namespace {
+
+using engine::Kind;
+using engine::Position;
+using engine::Side;
+
+std::set<GameMove> EngineMoves(const Position& position) {
+  std::set<GameMove> moves;
+  for (const engine::Move& m : engine::LegalMoves(position))
+    moves.insert({m.from.row, m.from.col, m.to.row, m.to.col});
+  return moves;
+}
+
+bool Trad(const Position& position) { return position.SideToMove() == Side::Top; }
+
+// Positions from random games, seeded: every game from the start until a general
+// falls or the ply limit.
+std::vector<Position> RandomPositions(unsigned seed, int games, int plies) {
+  std::mt19937 random(seed);
+  std::vector<Position> positions;
+  for (int game = 0; game < games; ++game) {
+    Position position;
+    position.SetStart();
+    for (int ply = 0; ply < plies && !position.GameOver(); ++ply) {
+      const std::vector<engine::Move> moves = engine::LegalMoves(position);
+      if (moves.empty()) break;
+      engine::PlayIfLegal(position, moves[random() % moves.size()]);
+      positions.push_back(position);
+    }
+  }
+  return positions;
+}
+
+// The same men as the position, put down one by one.
+Position Rebuilt(const Position& position) {
+  Position copy;
+  for (int row = 1; row <= 10; ++row) {
+    for (int col = 1; col <= 9; ++col) {
+      const engine::Piece piece = position.PieceAt({row, col});
+      if (piece.present) copy.Put({row, col}, piece.side, piece.kind);
+    }
+  }
+  copy.SetSideToMove(position.SideToMove());
+  return copy;
+}
+
+TEST(EngineRules, MovesAreThoseOfTheGamesPiecesInPositionsFromRandomGames) {
+  const std::vector<Position> positions = RandomPositions(2026, 40, 200);
+  ASSERT_GT(positions.size(), 3000u);
+  for (const Position& position : positions) {
+    LayOut(position);
+    ASSERT_EQ(EngineMoves(position), GameMoves(Trad(position)));
+    // No move twice, and the same key as the same men put down afresh.
+    ASSERT_EQ(engine::LegalMoves(position).size(), EngineMoves(position).size());
+    ASSERT_EQ(position.GetKey(), Rebuilt(position).GetKey());
+  }
+}
+
+TEST(EngineRules, PerftToDepthThreeEqualsTheGamesCount) {
+  std::vector<Position> positions = {Position()};
+  positions[0].SetStart();
+  const std::vector<Position> random = RandomPositions(7, 6, 60);
+  for (std::size_t i = 9; i < random.size(); i += 53) positions.push_back(random[i]);
+  ASSERT_GE(positions.size(), 6u);
+  for (Position& position : positions) {
+    LayOut(position);
+    EXPECT_EQ(engine::Perft(position, 3), GamePerft(Trad(position), 3));
+  }
+}
+
+TEST(EngineRules, PerftFromTheStart) {
+  Position position;
+  position.SetStart();
+  const std::uint64_t expected[] = {1, 44, 1926, 80290, 3343260};
+  for (int depth = 0; depth <= 4; ++depth)
+    EXPECT_EQ(engine::Perft(position, depth), expected[depth]);
+}
+
+}  // namespace
+
+namespace {
+
+engine::Setup SetupOf(const Position& position) {
+  engine::Setup setup;
+  for (int row = 1; row <= 10; ++row)
+    for (int col = 1; col <= 9; ++col) setup.squares[row][col] = position.PieceAt({row, col});
+  setup.toMove = position.SideToMove();
+  return setup;
+}
+
+// A game between two levels from a position, through the game's own interface, each
+// move checked against the game's pieces. The moves, until a general falls or the
+// ply limit.
+std::vector<engine::Move> PlayGame(Position position, int bottomLevel, int topLevel, int plies) {
+  engine::Engine bottom;
+  engine::Engine top;
+  std::vector<engine::Move> moves;
+  for (int ply = 0; ply < plies && !position.GameOver(); ++ply) {
+    const bool trad = Trad(position);
+    const std::optional<engine::Move> move =
+        (trad ? top : bottom).Choose(SetupOf(position), trad ? topLevel : bottomLevel);
+    if (!move) break;
+    LayOut(position);
+    const std::set<GameMove> allowed = GameMoves(trad);
+    EXPECT_EQ(allowed.count({move->from.row, move->from.col, move->to.row, move->to.col}), 1u)
+        << "ply " << ply;
+    if (!engine::PlayIfLegal(position, *move)) break;
+    moves.push_back(*move);
+  }
+  return moves;
+}
+
+// The start after a few random plies.
+Position Opening(std::mt19937& random, int plies) {
+  Position position;
+  position.SetStart();
+  for (int ply = 0; ply < plies; ++ply) {
+    const std::vector<engine::Move> moves = engine::LegalMoves(position);
+    engine::PlayIfLegal(position, moves[random() % moves.size()]);
+  }
+  return position;
+}
+
+TEST(EnginePlay, TheSameGameAtTheSameLevelsGivesTheSameMoves) {
+  for (const unsigned seed : {5u, 6u, 7u}) {
+    std::mt19937 random(seed);
+    const Position opening = Opening(random, 2);
+    const std::vector<engine::Move> first = PlayGame(opening, 3, 2, 60);
+    EXPECT_EQ(PlayGame(opening, 3, 2, 60), first);
+    EXPECT_GT(first.size(), 0u);
+  }
+}
+
+TEST(EnginePlay, SelfPlayFromVariedOpeningsEndsAndEveryMoveIsAllowed) {
+  std::mt19937 random(11);
+  int captured = 0;
+  const int games = 200;
+  for (int game = 0; game < games; ++game) {
+    Position position = Opening(random, 2 + game % 5);
+    const std::vector<engine::Move> moves = PlayGame(position, 1 + game % 2, 1 + game / 2 % 2, 150);
+    for (const engine::Move& m : moves) ASSERT_TRUE(engine::PlayIfLegal(position, m));
+    if (position.GameOver()) ++captured;
+  }
+  // Low levels blunder their generals often enough.
+  EXPECT_GT(captured, games / 4);
+}
+
+}  // namespace
+
+namespace {
+
+struct Placed {
+  int row;
+  int col;
+  Side side;
+  Kind kind;
+};
+
+Position Lay(const std::vector<Placed>& men, Side toMove) {
+  Position position;
+  for (const Placed& m : men) EXPECT_TRUE(position.Put({m.row, m.col}, m.side, m.kind));
+  position.SetSideToMove(toMove);
+  return position;
+}
+
+struct Searched {
+  engine::Outcome outcome;
+  engine::Info last;
+};
+
+Searched SearchTo(Position& position, int depth) {
+  engine::TranspositionTable table(1);
+  engine::Limits limits;
+  limits.depth = depth;
+  Searched searched;
+  searched.outcome = engine::Search(
+      position, table, limits, {}, [&searched](const engine::Info& info) { searched.last = info; });
+  return searched;
+}
+
+constexpr Side TOP = Side::Top;
+constexpr Side BOTTOM = Side::Bottom;
+
+TEST(EngineSearch, TakesTheGeneralWhenItCan) {
+  // A chariot on the general's open column; a horse could take a chariot instead.
+  Position position = Lay(
+      {
+          {1, 5, TOP, Kind::General},
+          {1, 4, TOP, Kind::Advisor},
+          {1, 6, TOP, Kind::Advisor},
+          {6, 3, TOP, Kind::Chariot},
+          {5, 5, BOTTOM, Kind::Chariot},
+          {8, 4, BOTTOM, Kind::Horse},
+          {10, 4, BOTTOM, Kind::General},
+      },
+      BOTTOM);
+  const Searched searched = SearchTo(position, 3);
+  ASSERT_TRUE(searched.outcome.best);
+  EXPECT_EQ(*searched.outcome.best, (engine::Move{{5, 5}, {1, 5}}));
+  EXPECT_EQ(searched.last.winInPlies, 1);
+}
+
+TEST(EngineSearch, SavesItsGeneralRatherThanTakeAChariot) {
+  // The top chariot looks down an open column at the bottom general; the bottom
+  // horse could take the other top chariot.
+  Position position = Lay(
+      {
+          {1, 4, TOP, Kind::General},
+          {3, 5, TOP, Kind::Chariot},
+          {6, 2, TOP, Kind::Chariot},
+          {9, 5, BOTTOM, Kind::General},
+          {8, 3, BOTTOM, Kind::Horse},
+          {10, 6, BOTTOM, Kind::Advisor},
+      },
+      BOTTOM);
+  const Searched searched = SearchTo(position, 4);
+  ASSERT_TRUE(searched.outcome.best);
+  ASSERT_TRUE(engine::PlayIfLegal(position, *searched.outcome.best));
+  EXPECT_FALSE(engine::CanTakeGeneral(position));
+}
+
+TEST(EngineSearch, SeesAWinInThreePlies) {
+  // A chariot holds row 2; the other one, sent to row 1, leaves the top general no
+  // square where it is safe.
+  Position position = Lay(
+      {
+          {1, 5, TOP, Kind::General},
+          {5, 3, TOP, Kind::Soldier},
+          {2, 9, BOTTOM, Kind::Chariot},
+          {10, 1, BOTTOM, Kind::Chariot},
+          {10, 4, BOTTOM, Kind::General},
+      },
+      BOTTOM);
+  const Searched searched = SearchTo(position, 5);
+  ASSERT_TRUE(searched.outcome.best);
+  EXPECT_EQ(searched.last.winInPlies, 3);
+  ASSERT_TRUE(engine::PlayIfLegal(position, *searched.outcome.best));
+  for (const engine::Move& reply : engine::LegalMoves(position)) {
+    ASSERT_TRUE(engine::PlayIfLegal(position, reply));
+    EXPECT_TRUE(engine::CanTakeGeneral(position));
+    position.Undo();
+  }
+}
+
+}  // namespace
