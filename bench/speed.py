@@ -8,6 +8,7 @@ each figure is the median of the runs, with the median of the ratios run by run.
 Search rates are not comparable as strengths: engines count nodes differently.
 
   bench/speed.py --kivo build/kivo-engine [--runs 5] [--movetime 2000]
+  bench/speed.py --kivo build/kivo-engine --levels   (the processor time of a move, by level)
 """
 
 import argparse
@@ -17,6 +18,8 @@ import time
 
 from uci import FAIRY_STOCKFISH, Engine, EngineError
 
+OPENING = "1nbakabr1/3r5/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/4C1N2/9/RNBAKAB1R w - - 4 4"
+ENDGAME = "2bak4/4a4/4b4/p3c3p/9/2p3R2/P3P3P/4B4/4A4/3AK1B2 b - - 3 40"
 MIDDLEGAME = "r3kab2/4a4/1c2b1c2/p3p4/P1p2np1p/9/n1PCP3P/2N1B4/4A4/2R1KABN1 w - - 0 16"
 
 
@@ -38,6 +41,29 @@ def search_rate(engine, fen, movetime):
     return info["nodes"] * 1000 / info["time"]
 
 
+def cpu_seconds(engine):
+    """The processor time the engine has used so far, which the machine's load does not change."""
+    with open(f"/proc/{engine.proc.pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def level_times(kivo, positions):
+    """Per level, the median processor time of a move over the positions."""
+    for level in range(1, 11):
+        kivo.send(f"setoption name Level value {level}")
+        times = []
+        for fen in positions:
+            kivo.send("ucinewgame")
+            kivo.position([], fen)
+            kivo.ready()
+            before = cpu_seconds(kivo)
+            kivo.go("")
+            times.append(cpu_seconds(kivo) - before)
+        print(f"level {level}: median {1000 * statistics.median(times):.0f} ms of processor time "
+              f"a move (from {1000 * min(times):.0f} to {1000 * max(times):.0f})", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -45,7 +71,17 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--depth", type=int, default=5, help="perft depth")
     parser.add_argument("--movetime", type=int, default=2000, help="milliseconds a search")
+    parser.add_argument("--levels", action="store_true",
+                        help="only the processor time of a move at each level of kivo-engine")
     args = parser.parse_args()
+    if args.levels:
+        kivo = Engine([args.kivo], "kivo-engine")
+        kivo.start()
+        try:
+            level_times(kivo, [None, OPENING, MIDDLEGAME, ENDGAME])
+        finally:
+            kivo.quit()
+        return
     if not os.access(FAIRY_STOCKFISH, os.X_OK):
         raise SystemExit(f"{FAIRY_STOCKFISH} is missing: apt-get install fairy-stockfish")
 
