@@ -129,6 +129,7 @@ def report(label_a, label_b, results):
         centre = (mean + z * z / (2 * games)) / (1 + z * z / games)
         half = z * math.sqrt(z * z / (4 * games * games)) / (1 + z * z / games)
         low, high = elo(centre - half), elo(centre + half)
+        low, high = (low, math.inf) if mean == 1 else (-math.inf, high) if mean == 0 else (low, high)
     print(f"{label_a} vs {label_b}: {games} games, +{wins} ={draws} -{losses}, "
           f"score {mean:.3f}, Elo {elo(mean):+.0f} [{low:+.0f}, {high:+.0f}]")
 
