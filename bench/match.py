@@ -111,7 +111,7 @@ def apply_move(board, move):
 def elo(score):
     if score <= 0 or score >= 1:
         return math.copysign(math.inf, score - 0.5)
-    return -400 * math.log10(1 / score - 1)
+    return -400 * math.log10(1 / score - 1) + 0.0
 
 
 def report(label_a, label_b, results):
