@@ -81,8 +81,7 @@ Choice LevelLimits(int level, const Position& position, Limits& limits) {
 
 // The moves of the side to move while the game goes on: none once a general is taken.
 std::vector<Move> PlayableMoves(const Position& position) {
-  if (!position.HasGeneral(Side::Top) || !position.HasGeneral(Side::Bottom)) return {};
-  return LegalMoves(position);
+  return position.GameOver() ? std::vector<Move>() : LegalMoves(position);
 }
 
 }  // namespace
@@ -452,11 +451,9 @@ void Uci::Go(const std::vector<std::string>& words) {
 
 void Uci::Perft(int depth) {
   std::uint64_t total = 0;
-  if (position.HasGeneral(Side::Top) && position.HasGeneral(Side::Bottom)) {
-    for (const auto& [move, count] : PerftDivide(position, depth)) {
-      out << MoveText(move) << ": " << count << "\n";
-      total += count;
-    }
+  for (const auto& [move, count] : PerftDivide(position, depth)) {
+    out << MoveText(move) << ": " << count << "\n";
+    total += count;
   }
   out << "\nNodes searched: " << total << "\n" << std::endl;
 }
