@@ -75,8 +75,16 @@ def squares(move):
     return (ord(move[0]) - 97, int(move[1:second])), (ord(move[second]) - 97, int(move[second + 1:]))
 
 
-def play(first, second, opening, referee, cap):
+def play(first, second, opening, referee, cap, log):
     """+1 when first (bottom, moving first) wins, 0 for a draw, -1 when it loses."""
+    result, why, moves = play_moves(first, second, opening, referee, cap)
+    if log:
+        print(f"{first.label} - {second.label}: {result:+d} ({why}, {len(moves)} plies): "
+              + " ".join(moves), file=log, flush=True)
+    return result
+
+
+def play_moves(first, second, opening, referee, cap):
     for side in (first, second):
         side.new_game()
     board = board_from_start()
@@ -89,16 +97,15 @@ def play(first, second, opening, referee, cap):
         sign = 1 if mover is first else -1
         legal, _ = referee.perft(moves, 1)
         if not legal:
-            return -sign
+            return -sign, "no move", moves
         move = mover.move(moves, sorted(legal))
         if move not in legal:
-            print(f"  {mover.label} answered {move} in {' '.join(moves)}: a loss", file=sys.stderr)
-            return -sign
+            return -sign, f"{mover.label} answered {move}", moves
         taken = apply_move(board, move)
         moves.append(move)
         if taken in ("k", "K"):
-            return sign
-    return 0
+            return sign, "general taken", moves
+    return 0, "ply cap", moves
 
 
 def apply_move(board, move):
@@ -144,6 +151,7 @@ def main():
     parser.add_argument("--plies", type=int, default=4, help="random plies of each opening")
     parser.add_argument("--cap", type=int, default=300, help="plies after which a game is drawn")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--log", help="a file for each game's result, its end and its moves")
     args = parser.parse_args()
     if not os.access(FAIRY_STOCKFISH, os.X_OK):
         raise SystemExit(f"{FAIRY_STOCKFISH} is missing: apt-get install fairy-stockfish")
@@ -153,6 +161,7 @@ def main():
     referee = fairy_stockfish_xqgame(VARIANT)
     rng = random.Random(args.seed)
     results = []
+    log = open(args.log, "a") if args.log else None
     try:
         while len(results) < args.games:
             opening = []
@@ -160,8 +169,8 @@ def main():
                 legal, _ = referee.perft(opening, 1)
                 opening.append(rng.choice(sorted(legal)))
             # The same opening with each side moving first.
-            results.append(play(a, b, opening, referee, args.cap))
-            results.append(-play(b, a, opening, referee, args.cap))
+            results.append(play(a, b, opening, referee, args.cap, log))
+            results.append(-play(b, a, opening, referee, args.cap, log))
             # A running account, so that a match cut short still says where it stood.
             report(a.label, b.label, results)
             print_times(a, b)
