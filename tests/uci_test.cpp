@@ -259,6 +259,13 @@ TEST(Uci, AScriptedExchange) {
   said = exchange("stop\n", "bestmove ");
   engine.ReadUntil("\n", 10, engine.Output().rfind("bestmove "));
 
+  // A clock, as a match runner gives it: a share of it, well within the time left.
+  said = exchange("setoption name Hash value 32\nposition startpos\ngo wtime 3000 btime 3000\n",
+                  "bestmove ");
+  const std::size_t at = said.rfind(" time ");
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_LT(std::stoi(said.substr(at + 6)), 2000) << said;
+
   // A general on an open column is taken at once; after that, nothing moves.
   said = exchange("position fen 4k4/9/9/9/9/9/9/9/9/4K4 w - - 0 1\ngo depth 3\n", "bestmove ");
   engine.ReadUntil("\n", 10, engine.Output().rfind("bestmove "));
