@@ -1,19 +1,16 @@
 #include "engine/Engine.h"
 
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "engine/Levels.h"
 #include "engine/Position.h"
 #include "engine/Search.h"
 #include "engine/TranspositionTable.h"
-#include "engine/Zobrist.h"
 
 namespace engine {
 
 struct Engine::Impl {
-  TranspositionTable table;
+  TranspositionTable table{1};
   // The keys of the positions of this game, oldest first.
   std::vector<Key> played;
   bool timeCap = false;
@@ -43,13 +40,10 @@ std::optional<Move> Engine::Choose(const Setup& setup, int level,
     impl->played.push_back(position.GetKey());
   position.SetPlayed({impl->played.begin(), impl->played.end() - 1});
 
-  const Level& settings = LEVELS[std::clamp(level, MIN_LEVEL, MAX_LEVEL) - 1];
-  Limits limits;
-  limits.nodes = settings.nodes;
-  if (impl->timeCap) limits.movetimeMs = std::max(10 * settings.expectedMs, MIN_TIME_CAP_MS);
-  Choice choice;
-  choice.margin = settings.margin;
-  choice.seed = position.GetKey() ^ zobrist::Mix(static_cast<Key>(level));
+  const Limits limits = LimitsOf(level, impl->timeCap);
+  const std::size_t megabytes = static_cast<std::size_t>(LevelOf(level).tableMb);
+  if (impl->table.Megabytes() != megabytes) impl->table.Resize(megabytes);
+  const Choice choice = ChoiceOf(level, position.GetKey());
   const StopPoll poll = [&tick] {
     if (tick) tick();
     return false;

@@ -178,7 +178,9 @@ void Position::SetPlayed(const std::vector<Key>& keys) {
 
 bool Position::Repeats() const {
   const int n = static_cast<int>(history.size());
-  for (int back = 2; back <= quiet && back <= n; back += 2)
+  // Every earlier key, not only those with the same side to move, which the key
+  // tells anyway: the game may have shown the engine only some of its positions.
+  for (int back = 2; back <= quiet && back <= n; ++back)
     if (history[n - back] == key) return true;
   return false;
 }

@@ -8,6 +8,7 @@ TranspositionTable::TranspositionTable(std::size_t megabytes) { Resize(megabytes
 
 void TranspositionTable::Resize(std::size_t megabytes) {
   megabytes = std::clamp<std::size_t>(megabytes, 1, MAX_MB);
+  this->megabytes = megabytes;
   // A power of two of buckets that fits.
   std::size_t buckets = 1;
   while (buckets * 2 * BUCKET * sizeof(TableEntry) <= megabytes * 1024 * 1024) buckets *= 2;

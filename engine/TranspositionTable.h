@@ -34,6 +34,7 @@ class TranspositionTable {
   void Resize(std::size_t megabytes);
   void Clear();
   std::size_t Bytes() const { return entries.size() * sizeof(TableEntry); }
+  std::size_t Megabytes() const { return megabytes; }
   // A new search: older entries give way first.
   void NextGeneration() { ++generation; }
 
@@ -47,6 +48,7 @@ class TranspositionTable {
   static constexpr int BUCKET = 4;
   std::vector<TableEntry> entries;
   std::size_t bucketMask = 0;
+  std::size_t megabytes = 0;
   std::uint8_t generation = 0;
 };
 

@@ -62,20 +62,34 @@ void LayOut(const engine::Position& position) {
   }
 }
 
-std::set<GameMove> GameMoves(bool trad) {
-  const std::string side(trad ? SIDE_TRAD : SIDE_SIMP);
+// The side's piece on the square with its first map, or nullptr.
+std::unique_ptr<Chess> PieceOn(int row, int col, bool trad) {
   const auto& glyphs = trad ? TRAD_GLYPHS : SIMP_GLYPHS;
+  for (int kind = 0; kind < static_cast<int>(glyphs.size()); ++kind) {
+    if (theBoard.cells[row][col] != glyphs[kind]) continue;
+    std::unique_ptr<Chess> piece = MakePiece(static_cast<Kind>(kind));
+    piece->Init(row, col, std::string(trad ? SIDE_TRAD : SIDE_SIMP), 0);
+    return piece;
+  }
+  return nullptr;
+}
+
+bool GameAllows(const GameMove& move, bool trad) {
+  const auto [fromRow, fromCol, toRow, toCol] = move;
+  if (!Chess::OnBoard(fromRow, fromCol) || !Chess::OnBoard(toRow, toCol)) return false;
+  const std::unique_ptr<Chess> piece = PieceOn(fromRow, fromCol, trad);
+  return piece != nullptr && piece->CanReach(toRow, toCol);
+}
+
+std::set<GameMove> GameMoves(bool trad) {
   std::set<GameMove> moves;
   for (int row = 1; row <= 10; ++row) {
     for (int col = 1; col <= 9; ++col) {
-      for (int kind = 0; kind < static_cast<int>(glyphs.size()); ++kind) {
-        if (theBoard.cells[row][col] != glyphs[kind]) continue;
-        const std::unique_ptr<Chess> piece = MakePiece(static_cast<Kind>(kind));
-        piece->Init(row, col, side, 0);
-        for (int r = 1; r <= 10; ++r)
-          for (int c = 1; c <= 9; ++c)
-            if (piece->CanReach(r, c)) moves.insert({row, col, r, c});
-      }
+      const std::unique_ptr<Chess> piece = PieceOn(row, col, trad);
+      if (piece == nullptr) continue;
+      for (int r = 1; r <= 10; ++r)
+        for (int c = 1; c <= 9; ++c)
+          if (piece->CanReach(r, c)) moves.insert({row, col, r, c});
     }
   }
   return moves;

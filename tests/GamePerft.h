@@ -21,6 +21,10 @@ void LayOut(const engine::Position& position);
 // The moves of a side on theBoard: the union of the maps of its pieces there.
 std::set<GameMove> GameMoves(bool trad);
 
+// Whether the side's piece on the move's first square, with its map computed afresh,
+// reaches the second: the game would accept the move.
+bool GameAllows(const GameMove& move, bool trad);
+
 // The leaves of the move tree below theBoard with the given side to move, counted by
 // the game's pieces. A game ends when a general has been captured. theBoard is the
 // same afterwards.

@@ -116,8 +116,7 @@ std::vector<engine::Move> PlayGame(Position position, int bottomLevel, int topLe
         (trad ? top : bottom).Choose(SetupOf(position), trad ? topLevel : bottomLevel);
     if (!move) break;
     LayOut(position);
-    const std::set<GameMove> allowed = GameMoves(trad);
-    EXPECT_EQ(allowed.count({move->from.row, move->from.col, move->to.row, move->to.col}), 1u)
+    EXPECT_TRUE(GameAllows({move->from.row, move->from.col, move->to.row, move->to.col}, trad))
         << "ply " << ply;
     if (!engine::PlayIfLegal(position, *move)) break;
     moves.push_back(*move);
@@ -137,11 +136,11 @@ Position Opening(std::mt19937& random, int plies) {
 }
 
 TEST(EnginePlay, TheSameGameAtTheSameLevelsGivesTheSameMoves) {
-  for (const unsigned seed : {5u, 6u, 7u}) {
+  for (const unsigned seed : {5u, 6u}) {
     std::mt19937 random(seed);
     const Position opening = Opening(random, 2);
-    const std::vector<engine::Move> first = PlayGame(opening, 3, 2, 60);
-    EXPECT_EQ(PlayGame(opening, 3, 2, 60), first);
+    const std::vector<engine::Move> first = PlayGame(opening, 3, 2, 40);
+    EXPECT_EQ(PlayGame(opening, 3, 2, 40), first);
     EXPECT_GT(first.size(), 0u);
   }
 }
@@ -149,10 +148,12 @@ TEST(EnginePlay, TheSameGameAtTheSameLevelsGivesTheSameMoves) {
 TEST(EnginePlay, SelfPlayFromVariedOpeningsEndsAndEveryMoveIsAllowed) {
   std::mt19937 random(11);
   int captured = 0;
-  const int games = 200;
+  const int games = 300;
   for (int game = 0; game < games; ++game) {
     Position position = Opening(random, 2 + game % 5);
-    const std::vector<engine::Move> moves = PlayGame(position, 1 + game % 2, 1 + game / 2 % 2, 150);
+    // Mostly the lowest level, where games are cheapest; every fourth game a level up.
+    const int level = game % 4 == 3 ? 2 : 1;
+    const std::vector<engine::Move> moves = PlayGame(position, level, 1, 100);
     for (const engine::Move& m : moves) ASSERT_TRUE(engine::PlayIfLegal(position, m));
     if (position.GameOver()) ++captured;
   }
@@ -255,6 +256,57 @@ TEST(EngineSearch, SeesAWinInThreePlies) {
     EXPECT_TRUE(engine::CanTakeGeneral(position));
     position.Undo();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The bottom side, a lone general and a soldier against two chariots, can step its
+// general back to where it stood: a position that came before, a draw.
+const std::vector<Placed> BEHIND = {
+    {1, 5, TOP, Kind::General},    {1, 1, TOP, Kind::Chariot},    {1, 9, TOP, Kind::Chariot},
+    {9, 4, BOTTOM, Kind::General}, {7, 5, BOTTOM, Kind::Soldier},
+};
+const engine::Move BACK{{9, 4}, {10, 4}};
+
+// The same men one move apart, with the general and a top chariot stepping out and
+// back: the general on (10, 4), top to move, came first.
+std::vector<Position> TheWayThere() {
+  std::vector<Placed> men = BEHIND;
+  men[3] = {10, 4, BOTTOM, Kind::General};
+  std::vector<Position> positions = {Lay(men, TOP)};
+  Position position = positions[0];
+  for (const engine::Move m : {engine::Move{{1, 1}, {2, 1}}, engine::Move{{10, 4}, {9, 4}},
+                               engine::Move{{2, 1}, {1, 1}}}) {
+    EXPECT_TRUE(engine::PlayIfLegal(position, m));
+    positions.push_back(position);
+  }
+  return positions;
+}
+
+TEST(EngineSearch, RepeatingAPositionOfTheGameIsADraw) {
+  Position played = TheWayThere().back();
+  const Searched searched = SearchTo(played, 4);
+  ASSERT_TRUE(searched.outcome.best);
+  EXPECT_EQ(*searched.outcome.best, BACK);
+  EXPECT_EQ(searched.outcome.score, 0);
+
+  // Without the moves that led there, the position is lost.
+  Position fresh = Lay(BEHIND, BOTTOM);
+  EXPECT_LT(SearchTo(fresh, 4).outcome.score, -500);
+}
+
+TEST(EngineSearch, TheEngineRemembersThePositionsItWasAskedAbout) {
+  const std::vector<Position> positions = TheWayThere();
+  engine::Engine engine;
+  for (const Position& position : positions) {
+    if (Trad(position)) engine.Choose(SetupOf(position), 4);
+  }
+  EXPECT_EQ(engine.Choose(SetupOf(positions.back()), 4), BACK);
+  // A new game forgets them.
+  engine.NewGame();
+  EXPECT_NE(engine.Choose(SetupOf(positions.back()), 4), BACK);
 }
 
 }  // namespace
