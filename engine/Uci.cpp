@@ -9,7 +9,6 @@
 #include "engine/Levels.h"
 #include "engine/MoveGen.h"
 #include "engine/Perft.h"
-#include "engine/Zobrist.h"
 
 namespace engine {
 
@@ -67,16 +66,6 @@ bool CanStand(const Piece& piece, Square square) {
     case Kind::Soldier: return rank >= 6 || (rank >= 4 && file % 2 == 1);
     default: return true;
   }
-}
-
-// A go without limits plays as the game's computer does at that level.
-Choice LevelLimits(int level, const Position& position, Limits& limits) {
-  const Level& settings = LEVELS[level - 1];
-  limits.nodes = settings.nodes;
-  Choice choice;
-  choice.margin = settings.margin;
-  choice.seed = position.GetKey() ^ zobrist::Mix(static_cast<Key>(level));
-  return choice;
 }
 
 // The moves of the side to move while the game goes on: none once a general is taken.
@@ -313,7 +302,11 @@ void Uci::SetOption(const std::vector<std::string>& words) {
     if (!ParseNumber(value, MAX_LEVEL, number) || number < MIN_LEVEL)
       Fault("Level is a number from " + std::to_string(MIN_LEVEL) + " to " +
             std::to_string(MAX_LEVEL) + ", not '" + value + "'");
-    else level = static_cast<int>(number);
+    else {
+      // The level's own table too, since its size changes the moves a search finds.
+      level = static_cast<int>(number);
+      table.Resize(LevelOf(level).tableMb);
+    }
   } else {
     Fault("no option '" + name + "'");
   }
@@ -492,8 +485,10 @@ void Uci::Go(Limits limits) {
     out << std::endl;
   };
   Choice choice;
-  if (limits.depth == 0 && limits.nodes == 0 && limits.movetimeMs == 0 && !limits.infinite)
-    choice = LevelLimits(level, position, limits);
+  if (limits.depth == 0 && limits.nodes == 0 && limits.movetimeMs == 0 && !limits.infinite) {
+    limits.nodes = LimitsOf(level, false).nodes;
+    choice = ChoiceOf(level, position.GetKey());
+  }
   Outcome outcome;
   if (!PlayableMoves(position).empty())
     outcome = Search(position, table, limits, stop, info, choice);
