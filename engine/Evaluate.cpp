@@ -114,6 +114,12 @@ constexpr const Table* TABLES[KINDS] = {
 // Said to the side to move: having the move is worth a little.
 constexpr int TEMPO = 10;
 
+// A chariot is worth more with open lines, a horse with free legs: each empty point
+// a chariot sees, and each leg of a horse that is not blocked.
+constexpr int CHARIOT_LINE_POINT = 3;
+constexpr int HORSE_FREE_LEG = 6;
+constexpr int LINES[4] = {UP, DOWN, LEFT, RIGHT};
+
 using Values = std::array<std::array<int, POINTS>, MAN_CODES>;
 
 constexpr Values VALUES = [] {
@@ -134,12 +140,30 @@ constexpr Values VALUES = [] {
   return values;
 }();
 
+int Mobility(const Position& position, Side side) {
+  int score = 0;
+  const Point* men = position.Men(side);
+  for (int i = 0, n = position.MenCount(side); i < n; ++i) {
+    const Point from = men[i];
+    const Kind kind = KindOf(position.At(from));
+    if (kind == Kind::Chariot) {
+      for (const int d : LINES)
+        for (Point to = from + d; position.At(to) == NO_MAN; to += d) score += CHARIOT_LINE_POINT;
+    } else if (kind == Kind::Horse) {
+      for (const int d : LINES)
+        if (position.At(from + d) == NO_MAN) score += HORSE_FREE_LEG;
+    }
+  }
+  return score;
+}
+
 }  // namespace
 
 int ManValue(Man man, Point p) { return VALUES[man & 15][p]; }
 
 int Evaluate(const Position& position) {
-  const int bottom = position.Placement();
+  const int bottom =
+      position.Placement() + Mobility(position, Side::Bottom) - Mobility(position, Side::Top);
   return (position.SideToMove() == Side::Bottom ? bottom : -bottom) + TEMPO;
 }
 

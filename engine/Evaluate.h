@@ -1,6 +1,7 @@
 #pragma once
 
-// What a position is worth without searching: material and where each man stands.
+// What a position is worth without searching: material, where each man stands, and
+// how free the chariots and horses are to move.
 
 #include "engine/Types.h"
 

@@ -2,9 +2,10 @@
 
 // The levels of play, each a budget of nodes, so that a level plays the same moves
 // on any machine. The low levels choose among moves scoring within a margin of the
-// best. expectedMs is what a move took on the development machine; the optional
-// time cap stops a search at ten times that. A level's table holds about as many
-// entries as it searches nodes, so a small budget does not clear a large table.
+// best. expectedMs is the median processor time of a move from the start and the
+// early game on the development machine (bench's kivo_levels measures it); the
+// optional time cap stops a search at ten times that. A level's table grows with its
+// budget, so that a small budget does not spend its time clearing a large table.
 
 #include <algorithm>
 #include <cstdint>
@@ -27,14 +28,14 @@ constexpr Level LEVELS[10] = {
     // nodes      margin  expectedMs  tableMb
     {       300,   150,       1,        1},
     {      2300,    80,       1,        1},
-    {     17000,    40,       5,        1},
-    {    130000,    15,      40,        2},
-    {   1000000,     0,     300,       16},
-    {   1600000,     0,     500,       16},
-    {   2500000,     0,     800,       16},
-    {   4000000,     0,    1300,       32},
-    {   6300000,     0,    2000,       32},
-    {  10000000,     0,    3000,       32},
+    {     17000,    40,       7,        1},
+    {    130000,    15,      44,        2},
+    {    830000,     0,     340,       16},
+    {   1330000,     0,     530,       16},
+    {   2100000,     0,     840,       16},
+    {   3300000,     0,    1210,       32},
+    {   5200000,     0,    1740,       32},
+    {   8300000,     0,    2800,       32},
 };
 // clang-format on
 

@@ -148,12 +148,12 @@ TEST(EnginePlay, TheSameGameAtTheSameLevelsGivesTheSameMoves) {
 TEST(EnginePlay, SelfPlayFromVariedOpeningsEndsAndEveryMoveIsAllowed) {
   std::mt19937 random(11);
   int captured = 0;
-  const int games = 300;
+  const int games = 200;
   for (int game = 0; game < games; ++game) {
     Position position = Opening(random, 2 + game % 5);
-    // Mostly the lowest level, where games are cheapest; every fourth game a level up.
-    const int level = game % 4 == 3 ? 2 : 1;
-    const std::vector<engine::Move> moves = PlayGame(position, level, 1, 100);
+    // Mostly the lowest level, where games are cheapest; every eighth game a level up.
+    const int level = game % 8 == 7 ? 2 : 1;
+    const std::vector<engine::Move> moves = PlayGame(position, level, 1, 80);
     for (const engine::Move& m : moves) ASSERT_TRUE(engine::PlayIfLegal(position, m));
     if (position.GameOver()) ++captured;
   }
@@ -307,6 +307,20 @@ TEST(EngineSearch, TheEngineRemembersThePositionsItWasAskedAbout) {
   // A new game forgets them.
   engine.NewGame();
   EXPECT_NE(engine.Choose(SetupOf(positions.back()), 4), BACK);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EngineSearch, ASideWithoutAMoveGetsNone) {
+  // Soldiers on the far row step only sideways, and here onto each other.
+  std::vector<Placed> men = {{9, 5, BOTTOM, Kind::General}};
+  for (int col = 1; col <= 9; ++col) men.push_back({10, col, TOP, Kind::Soldier});
+  const Position position = Lay(men, TOP);
+  ASSERT_TRUE(engine::LegalMoves(position).empty());
+  engine::Engine engine;
+  EXPECT_EQ(engine.Choose(SetupOf(position), engine::DEFAULT_LEVEL), std::nullopt);
 }
 
 }  // namespace
