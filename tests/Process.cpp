@@ -221,8 +221,8 @@ void Child::Write(const std::string& text) {
   }
 }
 
-bool Child::ReadUntil(const std::string& needle, double timeoutSeconds) {
-  return ReadUntilAny({needle}, 0, timeoutSeconds) == 0;
+bool Child::ReadUntil(const std::string& needle, double timeoutSeconds, std::size_t from) {
+  return ReadUntilAny({needle}, from, timeoutSeconds) == 0;
 }
 
 int Child::ReadUntilAny(const std::vector<std::string>& needles, std::size_t offset,

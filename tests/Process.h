@@ -68,8 +68,9 @@ class Child {
   void Write(const std::string& text);
   // Ends the program's input.
   void CloseInput();
-  // Reads the output until it holds needle; false after timeoutSeconds.
-  bool ReadUntil(const std::string& needle, double timeoutSeconds);
+  // Reads the output until its part from offset from on holds needle; false after
+  // timeoutSeconds.
+  bool ReadUntil(const std::string& needle, double timeoutSeconds, std::size_t from = 0);
   // Reads the output until its part from offset on holds one of the needles; the
   // index of the first needle found, or -1 after timeoutSeconds or at the end of the
   // output. With no needles it reads to the end of the output.
