@@ -2,8 +2,10 @@
 // the options that turn them off.
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "tests/Tmux.h"
 
@@ -187,9 +189,15 @@ TEST_F(Tmux, TheBoardFitsTheWindow) {
   }
   StartCommand("env LC_ALL=C.UTF-8 " + std::string(KIVO_BINARY), 80, 24);
   OpenGame();
-  Run("resize-window -t kivo -y 45");
+  // tmux hands a new size to the program's terminal only after a short delay of its
+  // own, which coalesces resizes.
+  const auto resize = [this](int lines) {
+    Run("resize-window -t kivo -y " + std::to_string(lines));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  };
+  resize(45);
   EXPECT_EQ(LineOf(HalfMove("Your", "7 5", "6 5"), "┌"), 6) << "larger: full";
-  Run("resize-window -t kivo -y 24");
+  resize(24);
   EXPECT_EQ(LineOf(HalfMove("AI", "4 5", "5 5"), "┌"), 0) << "smaller: compact";
 }
 
