@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -229,6 +230,26 @@ void ShowAgain() {
   WriteAll(std::string(CLEAR_SCREEN) + (theShown.whole ? theShown.text : std::string()));
 }
 
+// Waits until standard input has something to read, showing the screen again first
+// when the program was continued after Ctrl+Z. The stop's signal is let in only
+// during the wait itself, so that a continue just before it is never missed.
+void WaitForInput() {
+  sigset_t stop;
+  sigset_t open;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &stop, &open);
+  for (;;) {
+    if (theContinued != 0) ShowAgain();
+    fd_set in;
+    FD_ZERO(&in);
+    FD_SET(STDIN_FILENO, &in);
+    if (pselect(STDIN_FILENO + 1, &in, nullptr, nullptr, nullptr, &open) >= 0 || errno != EINTR)
+      break;
+  }
+  sigprocmask(SIG_SETMASK, &open, nullptr);
+}
+
 // Standard input through a buffer of the console's own: what the width probe read
 // that was no reply comes first, in the order it was typed, and the replies that
 // come after the probe gave up waiting are dropped here, up to the attributes
@@ -247,7 +268,7 @@ class InputBuffer : public std::streambuf {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     held_.clear();
     while (held_.empty()) {
-      if (theContinued != 0) ShowAgain();
+      WaitForInput();
       char bytes[4096];
       const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
       if (n < 0 && errno == EINTR) continue;
