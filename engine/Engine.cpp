@@ -28,14 +28,7 @@ void Engine::UseTimeCap(bool on) { impl->timeCap = on; }
 
 std::optional<Move> Engine::Choose(const Setup& setup, int level,
                                    const std::function<void()>& tick) {
-  Position position;
-  for (int row = 1; row <= 10; ++row) {
-    for (int col = 1; col <= 9; ++col) {
-      const Piece& piece = setup.squares[row][col];
-      if (piece.present) position.Put({row, col}, piece.side, piece.kind);
-    }
-  }
-  position.SetSideToMove(setup.toMove);
+  Position position = PositionOf(setup);
   if (impl->played.empty() || impl->played.back() != position.GetKey())
     impl->played.push_back(position.GetKey());
   position.SetPlayed({impl->played.begin(), impl->played.end() - 1});

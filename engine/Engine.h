@@ -13,12 +13,6 @@
 
 namespace engine {
 
-// A position as the game's board shows it; row 0 and column 0 are not used.
-struct Setup {
-  Piece squares[11][10] = {};
-  Side toMove = Side::Bottom;
-};
-
 constexpr int MIN_LEVEL = 1;
 constexpr int MAX_LEVEL = 10;
 constexpr int DEFAULT_LEVEL = 5;

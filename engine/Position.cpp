@@ -185,4 +185,26 @@ bool Position::Repeats() const {
   return false;
 }
 
+Setup SetupOf(const Position& position) {
+  Setup setup;
+  for (int row = 1; row <= 10; ++row) {
+    for (int col = 1; col <= 9; ++col) setup.squares[row][col] = position.PieceAt({row, col});
+  }
+  setup.toMove = position.SideToMove();
+  return setup;
+}
+
+Position PositionOf(const Setup& setup) {
+  Position position;
+  position.Clear();
+  for (int row = 1; row <= 10; ++row) {
+    for (int col = 1; col <= 9; ++col) {
+      const Piece& piece = setup.squares[row][col];
+      if (piece.present) position.Put({row, col}, piece.side, piece.kind);
+    }
+  }
+  position.SetSideToMove(setup.toMove);
+  return position;
+}
+
 }  // namespace engine

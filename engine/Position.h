@@ -86,4 +86,8 @@ class Position {
   std::vector<Undone> undo;
 };
 
+// The position as the game's board shows it, and back.
+Setup SetupOf(const Position& position);
+Position PositionOf(const Setup& setup);
+
 }  // namespace engine

@@ -111,4 +111,10 @@ constexpr int MAX_PLY = 128;
 constexpr int WIN_BOUND = WIN - 2 * MAX_PLY;
 constexpr int DRAW = 0;
 
+// A position as the game's board shows it; row 0 and column 0 are not used.
+struct Setup {
+  Piece squares[11][10] = {};
+  Side toMove = Side::Bottom;
+};
+
 }  // namespace engine

@@ -200,28 +200,6 @@ std::optional<Setup> ParseFen(const std::string& fen, std::string& fault) {
   return setup;
 }
 
-Setup SetupOf(const Position& position) {
-  Setup setup;
-  for (int row = 1; row <= ROWS; ++row) {
-    for (int col = 1; col <= COLS; ++col) setup.squares[row][col] = position.PieceAt({row, col});
-  }
-  setup.toMove = position.SideToMove();
-  return setup;
-}
-
-Position PositionOf(const Setup& setup) {
-  Position position;
-  position.Clear();
-  for (int row = 1; row <= ROWS; ++row) {
-    for (int col = 1; col <= COLS; ++col) {
-      const Piece& piece = setup.squares[row][col];
-      if (piece.present) position.Put({row, col}, piece.side, piece.kind);
-    }
-  }
-  position.SetSideToMove(setup.toMove);
-  return position;
-}
-
 Uci::Uci(std::ostream& out, std::ostream& err, Poll poll, Wait wait)
     : out(out), err(err), poll(std::move(poll)), wait(std::move(wait)) {
   position.SetStart();

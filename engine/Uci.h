@@ -26,10 +26,8 @@ std::string SquareText(Square square);
 std::string MoveText(Move move);
 std::optional<Move> ParseMove(const std::string& text);
 std::string FenText(const Setup& setup, int halfMoves = 0, int fullMoves = 1);
-Setup SetupOf(const Position& position);
 // A FEN as Fairy-Stockfish writes one, or the reason it is not one of this game's.
 std::optional<Setup> ParseFen(const std::string& fen, std::string& fault);
-Position PositionOf(const Setup& setup);
 
 class Uci {
  public:

@@ -95,14 +95,6 @@ TEST(EngineRules, PerftFromTheStart) {
 
 namespace {
 
-engine::Setup SetupOf(const Position& position) {
-  engine::Setup setup;
-  for (int row = 1; row <= 10; ++row)
-    for (int col = 1; col <= 9; ++col) setup.squares[row][col] = position.PieceAt({row, col});
-  setup.toMove = position.SideToMove();
-  return setup;
-}
-
 // A game between two levels from a position, through the game's own interface, each
 // move checked against the game's pieces. The moves, until a general falls or the
 // ply limit.
