@@ -19,14 +19,6 @@
 
 namespace {
 
-engine::Setup SetupOf(const engine::Position& position) {
-  engine::Setup setup;
-  for (int row = 1; row <= 10; ++row)
-    for (int col = 1; col <= 9; ++col) setup.squares[row][col] = position.PieceAt({row, col});
-  setup.toMove = position.SideToMove();
-  return setup;
-}
-
 // The start, then positions a few plies into games opened at random and played on
 // at level 3, seeded.
 std::vector<engine::Setup> Positions(int count) {
