@@ -24,18 +24,20 @@ struct Level {
 };
 
 // clang-format off
+// Each budget is about three times the one below: in matches of levels 1 to 6,
+// enough for each to win most of its games against the one below it.
 constexpr Level LEVELS[10] = {
     // nodes      margin  expectedMs  tableMb
     {       300,   150,       1,        1},
-    {      2300,    80,       1,        1},
-    {     17000,    40,       7,        1},
-    {    130000,    15,      44,        2},
-    {    830000,     0,     340,       16},
-    {   1330000,     0,     530,       16},
-    {   2100000,     0,     840,       16},
-    {   3300000,     0,    1210,       32},
-    {   5200000,     0,    1740,       32},
-    {   8300000,     0,    2800,       32},
+    {       900,    80,       1,        1},
+    {      2800,    40,       1,        1},
+    {      9000,    15,       3,        1},
+    {     28000,     0,       8,        1},
+    {     90000,     0,      26,        2},
+    {    280000,     0,      82,        8},
+    {    870000,     0,     256,       16},
+    {   2700000,     0,     800,       32},
+    {   8300000,     0,    2430,       32},
 };
 // clang-format on
 
