@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/Levels.h"
@@ -14,15 +15,21 @@ struct Engine::Impl {
   // The keys of the positions of this game, oldest first.
   std::vector<Key> played;
   bool timeCap = false;
+  Key seed = 0;
 };
 
 Engine::Engine() : impl(std::make_unique<Impl>()) {}
 Engine::~Engine() = default;
 
-void Engine::NewGame() {
+void Engine::NewGame(Key seed) {
   impl->table.Clear();
   impl->played.clear();
+  impl->seed = seed;
 }
+
+const std::vector<Key>& Engine::Played() const { return impl->played; }
+
+void Engine::SetPlayed(std::vector<Key> played) { impl->played = std::move(played); }
 
 void Engine::UseTimeCap(bool on) { impl->timeCap = on; }
 
@@ -36,7 +43,7 @@ std::optional<Move> Engine::Choose(const Setup& setup, int level,
   const Limits limits = LimitsOf(level, impl->timeCap);
   const std::size_t megabytes = static_cast<std::size_t>(LevelOf(level).tableMb);
   if (impl->table.Megabytes() != megabytes) impl->table.Resize(megabytes);
-  const Choice choice = ChoiceOf(level, position.GetKey());
+  const Choice choice = ChoiceOf(level, position.GetKey() ^ impl->seed);
   const StopPoll poll = [&tick] {
     if (tick) tick();
     return false;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/Types.h"
 
@@ -25,8 +26,14 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // Forgets the last game: the table, and the positions played, which a search
-  // scores as draws when they come again.
-  void NewGame();
+  // scores as draws when they come again. seed picks this game's choices among
+  // near-equal moves: the same seed, level and moves give the same game.
+  void NewGame(Key seed = 0);
+
+  // The keys of the positions played in this game, oldest first, as a search counts
+  // them for repetitions; a game that takes moves back sets them back as they were.
+  const std::vector<Key>& Played() const;
+  void SetPlayed(std::vector<Key> played);
 
   // The move for the side to move at a level from MIN_LEVEL to MAX_LEVEL; nothing
   // when that side has no move at all. The same setup, level and game so far give
