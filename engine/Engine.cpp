@@ -55,4 +55,19 @@ std::optional<Move> Engine::Choose(const Setup& setup, int level,
   return outcome.best;
 }
 
+std::optional<Move> Engine::Suggest(const Setup& setup, int level, const std::vector<Move>& among,
+                                    const std::function<void()>& tick) {
+  Position position = PositionOf(setup);
+  position.SetPlayed(impl->played);
+  Limits limits = LimitsOf(level, impl->timeCap);
+  limits.searchMoves = among;
+  const std::size_t megabytes = static_cast<std::size_t>(LevelOf(level).tableMb);
+  if (impl->table.Megabytes() != megabytes) impl->table.Resize(megabytes);
+  const StopPoll poll = [&tick] {
+    if (tick) tick();
+    return false;
+  };
+  return Search(position, impl->table, limits, poll).best;
+}
+
 }  // namespace engine

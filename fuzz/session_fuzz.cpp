@@ -3,7 +3,8 @@
 // Score.txt.
 //
 // Input layout: one flag byte (bit 0: a Score.txt exists, bit 1: the terminal is
-// UTF-8), then the file's bytes up to the first NUL, then what the user types.
+// UTF-8, bit 2: the computer plays the top side, and the person's words count),
+// then the file's bytes up to the first NUL, then what the user types.
 
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "console/Console.h"
 #include "console/NullOutput.h"
 #include "game/Menu.h"
+#include "players/Computer.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char folder[] = "/tmp/kivo-fuzz-XXXXXX";
@@ -42,6 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console::NullBuffer null;
   std::ostream out(&null);
   console::Attach(in, out, (flags & 2) ? console::Encoding::Utf8 : console::Encoding::Gbk, false);
-  RunKivo();
+  if ((flags & 4) == 0) {
+    RunKivo();
+    return 0;
+  }
+  // The lowest levels, so that an input of many moves and hints stays quick.
+  Computer computer(1, 0);
+  computer.UseHintLevel(1);
+  RunKivo(&computer);
   return 0;
 }

@@ -2,6 +2,8 @@
 
 // The command line: read once here and handed down as plain values.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +18,9 @@ struct Options {
   enum class Action { Play, Help, Version, Refuse } action = Action::Play;
   ColorWhen color = ColorWhen::Auto;
   console::AmbiWidth ambiwidth = console::AmbiWidth::Auto;
-  int aiLevel = 0;      // the computer's level when it plays the top side; 0 when people play both
+  int aiLevel = 0;  // the computer's level when it plays the top side; 0 when people play both
+  // With the computer: makes its choices among near-equal moves the same in every run.
+  std::optional<std::uint64_t> seed;
   std::string problem;  // with Refuse: what was wrong, in one line
 };
 
@@ -50,6 +54,8 @@ constexpr std::string_view HELP_TEXT =
     "                      labels of the board: 'auto' (the default: the terminal\n"
     "                      is asked), 'single' (they are padded to two) or\n"
     "                      'double'; nothing changes on a pipe\n"
+    "      --seed=N        with --ai, the same N, level and answers give the same\n"
+    "                      games (without it, each game differs)\n"
     "      --help          show this help and exit\n"
     "      --version       show the version and exit\n"
     "\n"
