@@ -389,10 +389,11 @@ TEST(Takeback, UndoGoesBackMoveByMoveAndTheCapturedPieceReturns) {
   const std::vector<std::string> boards = BoardsAtPrompts(run.output);
   // The start, after the capture, after the second move, after each undo, after the
   // refused third undo (the same prompt again), after the capture played again.
-  ASSERT_EQ(boards.size(), 7u) << run.output;
-  EXPECT_NE(boards[0], boards[1]);
-  EXPECT_EQ(boards[3], boards[1]) << "the first undo goes back one move of each side";
-  EXPECT_EQ(boards[4], boards[0]) << "the second goes back to the start, the horse back";
+  ASSERT_GE(boards.size(), 5u) << run.output;
+  EXPECT_EQ(boards.size(), 7u);
+  EXPECT_FALSE(boards[0] == boards[1]);
+  EXPECT_TRUE(boards[3] == boards[1]) << "the first undo goes back one move of each side";
+  EXPECT_TRUE(boards[4] == boards[0]) << "the second goes back to the start, the horse back";
   EXPECT_NE(boards[0].find("│ ⒈ │ 車│ 馬│"), std::string::npos);
   EXPECT_EQ(CountIn(run.output,
                     INDENT + YOUR_GET + INDENT + NOTHING_TO_UNDO + "\n\n" + INDENT + YOUR_GET),
@@ -407,7 +408,7 @@ TEST(Takeback, UndoAtTheSettingPromptPutsThePieceBack) {
   const RunResult run = RunAgainst("1\n\n7 3\nundo\n7 3\n6 3\n");
   const std::vector<std::string> boards = BoardsAtPrompts(run.output);
   ASSERT_EQ(boards.size(), 3u) << run.output;
-  EXPECT_EQ(boards[1], boards[0]) << "the soldier is back where it was lifted";
+  EXPECT_TRUE(boards[1] == boards[0]) << "the soldier is back where it was lifted";
   EXPECT_NE(run.output.find(INDENT + YOUR_SET + "\n"), std::string::npos) << "a line end";
   EXPECT_EQ(ComputerMoves(run.output).size(), 1u) << "then the same soldier moves";
   for (const std::string& never : NEVER) EXPECT_EQ(run.output.find(never), std::string::npos);
