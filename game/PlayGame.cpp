@@ -176,16 +176,7 @@ class Game {
 
 void Game::Rebuild(std::size_t count) {
   moves_.resize(count);
-  theBoard.Reset();
-  ai_ = Player(std::string(SIDE_TRAD));
-  your_ = Player(std::string(SIDE_SIMP));
-  for (std::size_t i = 0; i < moves_.size(); ++i) {
-    Player& mover = i % 2 == 0 ? your_ : ai_;
-    Player& other = i % 2 == 0 ? ai_ : your_;
-    mover.GetChess(moves_[i].from.row, moves_[i].from.col);
-    mover.SetChess(moves_[i].to.row, moves_[i].to.col);
-    other.Refresh();
-  }
+  ReplayGame(moves_, ai_, your_);
 }
 
 // Under the board the person faces after the computer's move, that move in words.
@@ -379,6 +370,19 @@ bool Game::Play() {
 }
 
 }  // namespace
+
+void ReplayGame(const std::vector<engine::Move>& moves, Player& ai, Player& your) {
+  theBoard.Reset();
+  ai = Player(std::string(SIDE_TRAD));
+  your = Player(std::string(SIDE_SIMP));
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    Player& mover = i % 2 == 0 ? your : ai;
+    Player& other = i % 2 == 0 ? ai : your;
+    mover.GetChess(moves[i].from.row, moves[i].from.col);
+    mover.SetChess(moves[i].to.row, moves[i].to.col);
+    other.Refresh();
+  }
+}
 
 bool PlayGame(Computer* computer) {
   Game game(computer);
