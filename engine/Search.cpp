@@ -311,14 +311,21 @@ Outcome Searcher::Run(const InfoSink& info) {
     if (rootMoves.size() == 1 && limits.depth == 0 && !limits.infinite && depth >= 4) break;
   }
 
+  outcome.chosenScore = outcome.score;
   if (choice.margin > 0 && outcome.depth > 0) {
-    const int bestScore = rootMoves[0].previousScore;
+    // From the best score of the last finished iteration: an unfinished one may have
+    // put a worse move in front, whose score is from the iteration before.
+    const int bestScore = outcome.score;
     if (bestScore < WIN_BOUND) {
-      std::vector<MoveCode> near;
+      std::vector<const RootMove*> near;
       for (const RootMove& root : rootMoves)
         if (root.previousScore >= bestScore - choice.margin && root.previousScore > -WIN_BOUND)
-          near.push_back(root.move);
-      if (!near.empty()) outcome.best = MoveOf(near[zobrist::Mix(choice.seed) % near.size()]);
+          near.push_back(&root);
+      if (!near.empty()) {
+        const RootMove& chosen = *near[zobrist::Mix(choice.seed) % near.size()];
+        outcome.best = MoveOf(chosen.move);
+        outcome.chosenScore = chosen.previousScore;
+      }
     }
   }
   outcome.nodes = nodes;

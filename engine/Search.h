@@ -54,7 +54,10 @@ struct Info {
 struct Outcome {
   // Nothing when the side to move has no move (or none of searchMoves).
   std::optional<Move> best;
+  // The best score of the last finished iteration, and that iteration's score of the
+  // move chosen, which a level's margin keeps close to it.
   int score = 0;
+  int chosenScore = 0;
   int depth = 0;
   std::uint64_t nodes = 0;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Levels.h"
 #include "engine/MoveGen.h"
 #include "engine/Perft.h"
 #include "engine/Position.h"
@@ -151,6 +152,32 @@ TEST(EnginePlay, SelfPlayFromVariedOpeningsEndsAndEveryMoveIsAllowed) {
   }
   // Low levels blunder their generals often enough.
   EXPECT_GT(captured, games / 4);
+}
+
+// A budget stops mid-iteration, after the unfinished iteration may have put a worse
+// move in front; the margin still counts from the best finished score.
+TEST(EnginePlay, ALowLevelChoosesWithinItsMargin) {
+  const std::vector<Position> positions = RandomPositions(31, 6, 40);
+  int searches = 0;
+  for (int level = 2; level <= 4; ++level) {
+    SCOPED_TRACE(level);
+    for (std::size_t i = 0; i < positions.size(); i += 7) {
+      Position position = positions[i];
+      if (position.GameOver()) continue;
+      for (const engine::Key seed : {0u, 1u, 2u}) {
+        engine::TranspositionTable table(1);
+        const engine::Outcome outcome =
+            engine::Search(position, table, engine::LimitsOf(level, false), {}, {},
+                           engine::ChoiceOf(level, position.GetKey() ^ seed));
+        ++searches;
+        if (outcome.score >= engine::WIN_BOUND) continue;
+        ASSERT_TRUE(outcome.best);
+        EXPECT_GE(outcome.chosenScore, outcome.score - engine::LevelOf(level).margin)
+            << "position " << i << " seed " << seed;
+      }
+    }
+  }
+  EXPECT_GT(searches, 100);
 }
 
 }  // namespace
