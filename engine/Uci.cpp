@@ -205,11 +205,29 @@ Uci::Uci(std::ostream& out, std::ostream& err, Poll poll, Wait wait)
   position.SetStart();
 }
 
-void Uci::Fault(const std::string& message) { err << "kivo-engine: " << message << std::endl; }
+void Uci::Fault(const std::string& message) {
+  // A message quotes what it refuses, which may be a word of any length.
+  constexpr std::size_t MOST_SHOWN = 200;
+  err << "kivo-engine: "
+      << (message.size() > MOST_SHOWN ? message.substr(0, MOST_SHOWN) + "..." : message)
+      << std::endl;
+}
 
 bool Uci::Handle(const std::string& line) {
+  // Commands that came during a search wait their turn here, in a loop: however many
+  // there are, they take no stack.
+  bool going = HandleOne(line);
+  while (going && !pending.empty()) {
+    const std::string next = std::move(pending.front());
+    pending.pop_front();
+    going = HandleOne(next);
+  }
+  return going;
+}
+
+bool Uci::HandleOne(const std::string& line) {
   const std::vector<std::string> words = Words(line);
-  if (words.empty()) return true;
+  if (words.empty()) return !quitting;
   const std::string& command = words[0];
   if (command == "uci") {
     Identify();
@@ -231,11 +249,6 @@ bool Uci::Handle(const std::string& line) {
     return false;
   } else {
     Fault("unknown command '" + command + "'");
-  }
-  while (!quitting && !pending.empty()) {
-    const std::string next = pending.front();
-    pending.erase(pending.begin());
-    if (!Handle(next)) return false;
   }
   return !quitting;
 }

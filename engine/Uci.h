@@ -6,6 +6,7 @@
 // search is the engine's. Bad input is named on the error stream and changes nothing.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -42,6 +43,7 @@ class Uci {
   bool Handle(const std::string& line);
 
  private:
+  bool HandleOne(const std::string& line);
   void Identify();
   void SetOption(const std::vector<std::string>& words);
   void SetPosition(const std::vector<std::string>& words);
@@ -63,7 +65,7 @@ class Uci {
   int level = DEFAULT_LEVEL;
   bool stopped = false;
   bool quitting = false;
-  std::vector<std::string> pending;  // commands that came during a search
+  std::deque<std::string> pending;  // commands that came during a search
 };
 
 }  // namespace engine

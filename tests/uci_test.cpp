@@ -220,6 +220,32 @@ TEST(Uci, BadInputIsNamedAndChangesNothing) {
   }
 }
 
+// Commands that come while a search runs wait for its end, and then each is handled,
+// however many they are.
+TEST(Uci, ThousandsOfCommandsQueuedDuringASearchAreHandled) {
+  std::string input = "go infinite\n";
+  for (int i = 0; i < 30000; ++i) input += "position startpos\n";
+  const RunResult run = RunEngine(input + "stop\nisready\nquit\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.errors, "");
+  const std::vector<std::string> lines = Lines(run.output);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2].rfind("bestmove ", 0), 0u);
+  EXPECT_EQ(lines.back(), "readyok");
+}
+
+// A line of many megabytes is dropped with one short message, and the next is read.
+TEST(Uci, AnOverlongLineIsDroppedWithAShortMessage) {
+  for (const std::string& line : {std::string(32 << 20, 'x'), std::string(500000, 'y'),
+                                  "position startpos moves " + std::string(2 << 20, ' ')}) {
+    const RunResult run = RunEngine(line + "\nisready\nquit\n");
+    EXPECT_EQ(run.output, "readyok\n");
+    EXPECT_EQ(Lines(run.errors).size(), 1u);
+    EXPECT_LT(run.errors.size(), 300u);
+    EXPECT_EQ(run.exitCode, 0);
+  }
+}
+
 // What a match runner sends, a step at a time.
 TEST(Uci, AScriptedExchange) {
   const ScratchDir folder;
