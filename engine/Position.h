@@ -64,13 +64,20 @@ class Position {
     MoveCode move;
     Man captured;
     std::uint8_t capturedIndex;
-    std::uint16_t quiet;  // plies since the last capture or soldier move, before this move
+    int quiet;  // plies since the last capture or soldier move, before this move
     Key key;
     int placement;
   };
 
   void Lift(Point p);
   void Drop(Point p, Man man);
+  void Remember(Key played);
+  void Forget();
+
+  // How many keys of history fall in each slot, by their low bits: a key whose slot
+  // is empty came never before, whatever the length of the game.
+  static constexpr int SEEN_SLOTS = 1 << 10;
+  std::uint32_t seen[SEEN_SLOTS];
 
   Man board[POINTS];
   Point lists[2][POINTS / 2];

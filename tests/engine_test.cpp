@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <random>
 #include <set>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "engine/Position.h"
 #include "engine/Search.h"
 #include "engine/TranspositionTable.h"
+#include "engine/Zobrist.h"
 #include "tests/GamePerft.h"
 
 namespace {
@@ -331,6 +334,58 @@ TEST(EngineSearch, TheEngineRemembersThePositionsItWasAskedAbout) {
 }  // namespace
 
 namespace {
+
+// A long game without a capture: a repetition is still seen 70,000 plies back, and
+// 100,000 plies of shuffles leave the search about as fast as in a fresh game.
+TEST(EngineSearch, RepetitionsAfterAVeryLongQuietGame) {
+  Position position;
+  position.SetStart();
+  std::vector<engine::Key> keys;
+  for (engine::Key i = 1; i <= 70000; ++i) keys.push_back(engine::zobrist::Mix(i));
+  keys[0] = position.GetKey();
+  position.SetPlayed(keys);
+  EXPECT_TRUE(position.Repeats());
+  ASSERT_TRUE(engine::PlayIfLegal(position, {{7, 1}, {6, 1}}));
+  position.Undo();
+  EXPECT_TRUE(position.Repeats());
+
+  position.SetStart();
+  const engine::Move shuffles[4] = {
+      {{10, 2}, {8, 3}}, {{1, 2}, {3, 3}}, {{8, 3}, {10, 2}}, {{3, 3}, {1, 2}}};
+  for (int ply = 0; ply < 100000; ++ply)
+    ASSERT_TRUE(engine::PlayIfLegal(position, shuffles[ply % 4]));
+  const auto seconds = [](Position& searched) {
+    engine::TranspositionTable table(1);
+    engine::Limits limits;
+    limits.nodes = 200000;
+    const std::clock_t began = std::clock();
+    engine::Search(searched, table, limits);
+    return static_cast<double>(std::clock() - began) / CLOCKS_PER_SEC;
+  };
+  Position fresh;
+  fresh.SetStart();
+  double freshTime = 1e9;
+  double longTime = 1e9;
+  for (int run = 0; run < 2; ++run) {
+    freshTime = std::min(freshTime, seconds(fresh));
+    longTime = std::min(longTime, seconds(position));
+  }
+  EXPECT_LT(longTime, 2.5 * freshTime + 0.05);
+}
+
+// When the other side moved first, the start came before the engine's first position.
+TEST(EngineSearch, TheEngineRecordsTheStartItDidNotSee) {
+  Position position;
+  position.SetStart();
+  const engine::Key start = position.GetKey();
+  ASSERT_TRUE(engine::PlayIfLegal(position, {{8, 8}, {8, 5}}));
+  engine::Engine engine;
+  engine.NewGame();
+  ASSERT_TRUE(engine.Choose(SetupOf(position), 1));
+  ASSERT_EQ(engine.Played().size(), 3u);
+  EXPECT_EQ(engine.Played()[0], start);
+  EXPECT_EQ(engine.Played()[1], position.GetKey());
+}
 
 TEST(EngineSearch, ASideWithoutAMoveGetsNone) {
   // Soldiers on the far row step only sideways, and here onto each other.
