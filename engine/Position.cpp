@@ -30,6 +30,7 @@ void Position::Clear() {
   for (auto& side : counts)
     for (int& count : side) count = 0;
   toMove = Side::Bottom;
+  rules = Rules::Kivo;
   key = 0;
   placement = 0;
   quiet = 0;

@@ -24,6 +24,9 @@ class Position {
   // board or taken; nothing changes then.
   bool Put(Square square, Side side, Kind kind);
   void SetSideToMove(Side side);
+  // Kivo after Clear and SetStart.
+  void SetRules(Rules played) { rules = played; }
+  Rules GetRules() const { return rules; }
 
   Side SideToMove() const { return toMove; }
   Piece PieceAt(Square square) const;
@@ -85,6 +88,7 @@ class Position {
   std::uint8_t indexInList[POINTS];
   int counts[2][KINDS];
   Side toMove;
+  Rules rules;
   Key key;
   int placement;
   int quiet;

@@ -258,7 +258,7 @@ void Uci::Identify() {
       << "id author the Kivo developers\n"
       << "\n"
       << "option name UCI_Variant type combo default " << UCI_VARIANT << " var " << UCI_VARIANT
-      << "\n"
+      << " var " << UCI_VARIANT_XQGAME << "\n"
       << "option name Hash type spin default " << TranspositionTable::DEFAULT_MB << " min 1 max "
       << TranspositionTable::MAX_MB << "\n"
       << "option name Level type spin default " << DEFAULT_LEVEL << " min " << MIN_LEVEL << " max "
@@ -283,7 +283,14 @@ void Uci::SetOption(const std::vector<std::string>& words) {
   }
   std::uint64_t number = 0;
   if (Lower(name) == "uci_variant") {
-    if (value != UCI_VARIANT) Fault("UCI_Variant is only '" + std::string(UCI_VARIANT) + "'");
+    if (value != UCI_VARIANT && value != UCI_VARIANT_XQGAME) {
+      Fault("UCI_Variant is '" + std::string(UCI_VARIANT) + "' or '" + UCI_VARIANT_XQGAME +
+            "', not '" + value + "'");
+    } else {
+      // What the table learnt under other rules would mislead the search.
+      variant = value == UCI_VARIANT ? Rules::Kivo : Rules::XqGame;
+      table.Clear();
+    }
   } else if (Lower(name) == "hash") {
     if (!ParseNumber(value, TranspositionTable::MAX_MB, number) || number < 1)
       Fault("Hash is 1 to " + std::to_string(TranspositionTable::MAX_MB) + " MB, not '" + value +
@@ -328,6 +335,7 @@ void Uci::SetPosition(const std::vector<std::string>& words) {
   int half = fen.size() > 4 ? std::stoi(fen[4]) : 0;
   int full = fen.size() > 5 ? std::stoi(fen[5]) : 1;
   Position now = PositionOf(*setup);
+  now.SetRules(variant);
   if (movesAt != words.end()) {
     for (auto word = movesAt + 1; word != words.end(); ++word) {
       const std::optional<Move> move = ParseMove(*word);

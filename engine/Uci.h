@@ -20,8 +20,10 @@
 
 namespace engine {
 
-// The variant that this game's rules are declared as.
+// The names of the rules as UCI_Variant gives them: this game's, the default, and
+// the referee's of a match against Fairy-Stockfish.
 constexpr const char* UCI_VARIANT = "kivo";
+constexpr const char* UCI_VARIANT_XQGAME = "xqgame";
 
 std::string SquareText(Square square);
 std::string MoveText(Move move);
@@ -63,6 +65,7 @@ class Uci {
   int halfMoves = 0;
   int fullMoves = 1;
   int level = DEFAULT_LEVEL;
+  Rules variant = Rules::Kivo;  // for the next position command
   bool stopped = false;
   bool quitting = false;
   std::deque<std::string> pending;  // commands that came during a search

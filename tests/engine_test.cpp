@@ -95,6 +95,19 @@ TEST(EngineRules, PerftFromTheStart) {
     EXPECT_EQ(engine::Perft(position, depth), expected[depth]);
 }
 
+// Fairy-Stockfish's counts with the referee's variant file.
+TEST(EngineRules, PerftFromTheStartUnderTheRefereesRules) {
+  Position position;
+  position.SetStart();
+  position.SetRules(engine::Rules::XqGame);
+  const std::uint64_t expected[] = {1, 44, 1926, 80288, 3343044};
+  for (int depth = 0; depth <= 4; ++depth)
+    EXPECT_EQ(engine::Perft(position, depth), expected[depth]);
+  // A new start is this game's again.
+  position.SetStart();
+  EXPECT_EQ(position.GetRules(), engine::Rules::Kivo);
+}
+
 }  // namespace
 
 namespace {
@@ -194,8 +207,10 @@ struct Placed {
   Kind kind;
 };
 
-Position Lay(const std::vector<Placed>& men, Side toMove) {
+Position Lay(const std::vector<Placed>& men, Side toMove,
+             engine::Rules rules = engine::Rules::Kivo) {
   Position position;
+  position.SetRules(rules);
   for (const Placed& m : men) EXPECT_TRUE(position.Put({m.row, m.col}, m.side, m.kind));
   position.SetSideToMove(toMove);
   return position;
@@ -216,67 +231,79 @@ Searched SearchTo(Position& position, int depth) {
   return searched;
 }
 
+// The search's sanity under this game's rules and under the referee's.
+constexpr engine::Rules BOTH_RULES[] = {engine::Rules::Kivo, engine::Rules::XqGame};
+
 constexpr Side TOP = Side::Top;
 constexpr Side BOTTOM = Side::Bottom;
 
 TEST(EngineSearch, TakesTheGeneralWhenItCan) {
   // A chariot on the general's open column; a horse could take a chariot instead.
-  Position position = Lay(
-      {
-          {1, 5, TOP, Kind::General},
-          {1, 4, TOP, Kind::Advisor},
-          {1, 6, TOP, Kind::Advisor},
-          {6, 3, TOP, Kind::Chariot},
-          {5, 5, BOTTOM, Kind::Chariot},
-          {8, 4, BOTTOM, Kind::Horse},
-          {10, 4, BOTTOM, Kind::General},
-      },
-      BOTTOM);
-  const Searched searched = SearchTo(position, 3);
-  ASSERT_TRUE(searched.outcome.best);
-  EXPECT_EQ(*searched.outcome.best, (engine::Move{{5, 5}, {1, 5}}));
-  EXPECT_EQ(searched.last.winInPlies, 1);
+  for (const engine::Rules rules : BOTH_RULES) {
+    SCOPED_TRACE(static_cast<int>(rules));
+    Position position = Lay(
+        {
+            {1, 5, TOP, Kind::General},
+            {1, 4, TOP, Kind::Advisor},
+            {1, 6, TOP, Kind::Advisor},
+            {6, 3, TOP, Kind::Chariot},
+            {5, 5, BOTTOM, Kind::Chariot},
+            {8, 4, BOTTOM, Kind::Horse},
+            {10, 4, BOTTOM, Kind::General},
+        },
+        BOTTOM, rules);
+    const Searched searched = SearchTo(position, 3);
+    ASSERT_TRUE(searched.outcome.best);
+    EXPECT_EQ(*searched.outcome.best, (engine::Move{{5, 5}, {1, 5}}));
+    EXPECT_EQ(searched.last.winInPlies, 1);
+  }
 }
 
 TEST(EngineSearch, SavesItsGeneralRatherThanTakeAChariot) {
   // The top chariot looks down an open column at the bottom general; the bottom
   // horse could take the other top chariot.
-  Position position = Lay(
-      {
-          {1, 4, TOP, Kind::General},
-          {3, 5, TOP, Kind::Chariot},
-          {6, 2, TOP, Kind::Chariot},
-          {9, 5, BOTTOM, Kind::General},
-          {8, 3, BOTTOM, Kind::Horse},
-          {10, 6, BOTTOM, Kind::Advisor},
-      },
-      BOTTOM);
-  const Searched searched = SearchTo(position, 4);
-  ASSERT_TRUE(searched.outcome.best);
-  ASSERT_TRUE(engine::PlayIfLegal(position, *searched.outcome.best));
-  EXPECT_FALSE(engine::CanTakeGeneral(position));
+  for (const engine::Rules rules : BOTH_RULES) {
+    SCOPED_TRACE(static_cast<int>(rules));
+    Position position = Lay(
+        {
+            {1, 4, TOP, Kind::General},
+            {3, 5, TOP, Kind::Chariot},
+            {6, 2, TOP, Kind::Chariot},
+            {9, 5, BOTTOM, Kind::General},
+            {8, 3, BOTTOM, Kind::Horse},
+            {10, 6, BOTTOM, Kind::Advisor},
+        },
+        BOTTOM, rules);
+    const Searched searched = SearchTo(position, 4);
+    ASSERT_TRUE(searched.outcome.best);
+    ASSERT_TRUE(engine::PlayIfLegal(position, *searched.outcome.best));
+    EXPECT_FALSE(engine::CanTakeGeneral(position));
+  }
 }
 
 TEST(EngineSearch, SeesAWinInThreePlies) {
   // A chariot holds row 2; the other one, sent to row 1, leaves the top general no
   // square where it is safe.
-  Position position = Lay(
-      {
-          {1, 5, TOP, Kind::General},
-          {5, 3, TOP, Kind::Soldier},
-          {2, 9, BOTTOM, Kind::Chariot},
-          {10, 1, BOTTOM, Kind::Chariot},
-          {10, 4, BOTTOM, Kind::General},
-      },
-      BOTTOM);
-  const Searched searched = SearchTo(position, 5);
-  ASSERT_TRUE(searched.outcome.best);
-  EXPECT_EQ(searched.last.winInPlies, 3);
-  ASSERT_TRUE(engine::PlayIfLegal(position, *searched.outcome.best));
-  for (const engine::Move& reply : engine::LegalMoves(position)) {
-    ASSERT_TRUE(engine::PlayIfLegal(position, reply));
-    EXPECT_TRUE(engine::CanTakeGeneral(position));
-    position.Undo();
+  for (const engine::Rules rules : BOTH_RULES) {
+    SCOPED_TRACE(static_cast<int>(rules));
+    Position position = Lay(
+        {
+            {1, 5, TOP, Kind::General},
+            {5, 3, TOP, Kind::Soldier},
+            {2, 9, BOTTOM, Kind::Chariot},
+            {10, 1, BOTTOM, Kind::Chariot},
+            {10, 4, BOTTOM, Kind::General},
+        },
+        BOTTOM, rules);
+    const Searched searched = SearchTo(position, 5);
+    ASSERT_TRUE(searched.outcome.best);
+    EXPECT_EQ(searched.last.winInPlies, 3);
+    ASSERT_TRUE(engine::PlayIfLegal(position, *searched.outcome.best));
+    for (const engine::Move& reply : engine::LegalMoves(position)) {
+      ASSERT_TRUE(engine::PlayIfLegal(position, reply));
+      EXPECT_TRUE(engine::CanTakeGeneral(position));
+      position.Undo();
+    }
   }
 }
 
@@ -395,6 +422,40 @@ TEST(EngineSearch, ASideWithoutAMoveGetsNone) {
   ASSERT_TRUE(engine::LegalMoves(position).empty());
   engine::Engine engine;
   EXPECT_EQ(engine.Choose(SetupOf(position), engine::DEFAULT_LEVEL), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// The two moves that only this game allows, and nothing else between the rules.
+TEST(EngineRules, TheRefereesRulesLackOnlyTheLongCannonAndTheGeneralsCapture) {
+  // A cannon behind its screen with its own soldier and then a horse of the other
+  // side beyond; the generals face each other on an open column.
+  Position position = Lay(
+      {
+          {1, 5, TOP, Kind::General},
+          {10, 5, BOTTOM, Kind::General},
+          {9, 1, BOTTOM, Kind::Cannon},
+          {7, 1, BOTTOM, Kind::Horse},
+          {5, 1, BOTTOM, Kind::Soldier},
+          {3, 1, TOP, Kind::Horse},
+      },
+      BOTTOM);
+  const std::vector<engine::Move> kivo = engine::LegalMoves(position);
+  position.SetRules(engine::Rules::XqGame);
+  const std::vector<engine::Move> xqgame = engine::LegalMoves(position);
+  std::set<std::pair<int, int>> onlyKivo;
+  for (const engine::Move& m : kivo) {
+    if (std::find(xqgame.begin(), xqgame.end(), m) == xqgame.end())
+      onlyKivo.insert({engine::PointOf(m.from), engine::PointOf(m.to)});
+  }
+  const std::set<std::pair<int, int>> expected = {
+      {engine::PointAt(9, 1), engine::PointAt(3, 1)},
+      {engine::PointAt(10, 5), engine::PointAt(1, 5)},
+  };
+  EXPECT_EQ(onlyKivo, expected);
+  EXPECT_EQ(kivo.size(), xqgame.size() + 2);
 }
 
 }  // namespace

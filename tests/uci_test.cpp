@@ -86,6 +86,43 @@ TEST(Uci, PerftFromPositionsAgreesWithTheGamesPieces) {
   }
 }
 
+// The referee's rules from the next position on, and this game's again after them.
+TEST(Uci, UciVariantChoosesTheRules) {
+  const RunResult run = RunEngine(
+      "setoption name UCI_Variant value xqgame\ngo perft 3\nposition startpos\ngo perft 3\n"
+      "setoption name UCI_Variant value nonsense\nposition startpos\ngo perft 4\n"
+      "setoption name UCI_Variant value kivo\nposition startpos\ngo perft 3\nquit\n");
+  std::vector<std::uint64_t> totals;
+  for (const std::string& line : Lines(run.output))
+    if (line.rfind("Nodes searched: ", 0) == 0) totals.push_back(std::stoull(line.substr(16)));
+  EXPECT_EQ(totals, (std::vector<std::uint64_t>{80290, 80288, 3343044, 80290}));
+  EXPECT_EQ(run.errors, "kivo-engine: UCI_Variant is 'kivo' or 'xqgame', not 'nonsense'\n");
+}
+
+// Under the referee's rules, perft 3 as Fairy-Stockfish counts it with the variant
+// file of bench/, from the start and from positions of play.
+TEST(Uci, PerftUnderTheRefereesRulesAgreesWithFairyStockfish) {
+  const std::string fairy = "/usr/games/fairy-stockfish";
+  if (!std::ifstream(fairy)) GTEST_SKIP() << fairy << " is not installed";
+  const std::string variant = "setoption name UCI_Variant value xqgame\n";
+  std::vector<std::string> fens = {START};
+  fens.insert(fens.end(), std::begin(POSITIONS), std::end(POSITIONS));
+  for (const std::string& fen : fens) {
+    SCOPED_TRACE(fen);
+    const std::string commands = "position fen " + fen + "\ngo perft 3\n";
+    const RunResult ours = RunEngine(variant + commands + "quit\n");
+    EXPECT_EQ(ours.errors, "");
+    const ScratchDir folder;
+    RunOptions options = EngineIn(folder.Path());
+    options.command = {fairy};
+    const RunResult theirs =
+        RunProgram(options, "setoption name VariantPath value " + std::string(KIVO_TESTS_DIR) +
+                                "/../bench/xqgame.ini\n" + variant + commands + "quit\n");
+    ASSERT_GT(NodesSearched(theirs.output), 0u) << theirs.output;
+    EXPECT_EQ(NodesSearched(ours.output), NodesSearched(theirs.output));
+  }
+}
+
 // Fairy-Stockfish's own output, recorded by tests/uci/record.sh: for positions where
 // xiangqi and this game allow the same moves, the FEN and the perft 1 listing match
 // line for line, in any order.
@@ -129,7 +166,7 @@ TEST(Uci, DeclaresItsOptions) {
             "id name Kivo\n"
             "id author the Kivo developers\n"
             "\n"
-            "option name UCI_Variant type combo default kivo var kivo\n"
+            "option name UCI_Variant type combo default kivo var kivo var xqgame\n"
             "option name Hash type spin default 16 min 1 max 64\n"
             "option name Level type spin default 5 min 1 max 10\n"
             "uciok\n");
