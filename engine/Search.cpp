@@ -283,6 +283,7 @@ Outcome Searcher::Run(const InfoSink& info) {
   rootMoves = ordered;
 
   outcome.best = MoveOf(rootMoves[0].move);
+  std::vector<Move> finishedPv;
   const int maxDepth = limits.depth > 0 ? std::min(limits.depth, MAX_DEPTH) : MAX_DEPTH;
   for (int depth = 1; depth <= maxDepth; ++depth) {
     iteration = depth;
@@ -292,6 +293,7 @@ Outcome Searcher::Run(const InfoSink& info) {
     // last one's, which it searched first.
     if (pvLength[0] > 0) outcome.best = MoveOf(pv[0][0]);
     if (stopped) break;
+    finishedPv = Pv();
     outcome.score = score;
     outcome.depth = depth;
     for (RootMove& root : rootMoves) root.previousScore = root.score;
@@ -329,6 +331,10 @@ Outcome Searcher::Run(const InfoSink& info) {
     }
   }
   outcome.nodes = nodes;
+  outcome.milliseconds = MillisecondsSince(start);
+  if (!finishedPv.empty() && finishedPv[0] == *outcome.best) outcome.pv = finishedPv;
+  else if (pvLength[0] > 0 && MoveOf(pv[0][0]) == *outcome.best) outcome.pv = Pv();
+  else outcome.pv = {*outcome.best};
   return outcome;
 }
 

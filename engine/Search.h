@@ -60,6 +60,10 @@ struct Outcome {
   int chosenScore = 0;
   int depth = 0;
   std::uint64_t nodes = 0;
+  std::int64_t milliseconds = 0;
+  // Starts with best: the last finished iteration's line where it chose the same
+  // move, else as much of a line as the search knows.
+  std::vector<Move> pv;
 };
 
 // Asked every 2048 nodes or so; true stops the search, which still returns the

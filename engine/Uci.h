@@ -44,6 +44,10 @@ class Uci {
   // One command line; false once the engine should end.
   bool Handle(const std::string& line);
 
+  // Bounds for a fuzzer, which must answer every input within a second: the nodes of
+  // any search, the depth of perft and the table's size.
+  void Cap(std::uint64_t nodes, int perftDepth, std::size_t tableMb);
+
  private:
   bool HandleOne(const std::string& line);
   void Identify();
@@ -52,6 +56,7 @@ class Uci {
   void Go(const std::vector<std::string>& words);
   void Perft(int depth);
   void Go(Limits limits);
+  void PrintInfo(const Info& found);
   // A line read while searching: true when it stops the search.
   bool DuringSearch(const std::string& line);
   void Fault(const std::string& message);
@@ -68,6 +73,9 @@ class Uci {
   Rules variant = Rules::Kivo;  // for the next position command
   bool stopped = false;
   bool quitting = false;
+  std::uint64_t mostNodes = 0;
+  int mostPerft = 0;
+  std::size_t mostMb = 0;
   std::deque<std::string> pending;  // commands that came during a search
 };
 

@@ -251,7 +251,10 @@ TEST(Uci, BadInputIsNamedAndChangesNothing) {
     const RunResult run = RunEngine(before + line + "\n" + after);
     EXPECT_EQ(Lines(run.errors).size(), 1u) << run.errors;
     EXPECT_EQ(run.errors.rfind("kivo-engine: ", 0), 0u) << run.errors;
-    EXPECT_EQ(Untimed(run.output), Untimed(good.output));
+    // A GUI waits for an answer to every go but go perft.
+    const std::string text = line;
+    const bool search = text.rfind("go ", 0) == 0 && text.rfind("go perft", 0) != 0;
+    EXPECT_EQ(Untimed(run.output), (search ? "bestmove (none)\n" : "") + Untimed(good.output));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_FALSE(run.timedOut);
   }
@@ -280,6 +283,44 @@ TEST(Uci, AnOverlongLineIsDroppedWithAShortMessage) {
     EXPECT_EQ(Lines(run.errors).size(), 1u);
     EXPECT_LT(run.errors.size(), 300u);
     EXPECT_EQ(run.exitCode, 0);
+  }
+}
+
+// However a search ends, by its depth, its nodes, its time, a stop or a level's
+// budget, its last info line comes just before the best move, and its line starts
+// with that move.
+TEST(Uci, TheLastInfoLineLeadsWithTheBestMove) {
+  const std::string middlegame =
+      "position fen r3kab2/4a4/1c2b1c2/p3p4/P1p2np1p/9/n1PCP3P/2N1B4/4A4/2R1KABN1 w - - 0 16\n";
+  const char* const SEARCHES[] = {
+      "go depth 3",
+      "go nodes 3000",
+      "go nodes 20000",
+      "go movetime 30",
+      "go wtime 500 btime 500",
+      "setoption name Level value 1\ngo",
+      "setoption name Level value 4\ngo",
+      "go infinite\nisready\nstop",
+  };
+  for (const char* search : SEARCHES) {
+    for (const std::string& position : {std::string("position startpos\n"), middlegame}) {
+      SCOPED_TRACE(search + (" from " + position));
+      const RunResult run = RunEngine(position + search + "\nisready\nquit\n");
+      const std::vector<std::string> lines = Lines(run.output);
+      const auto best = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("bestmove ", 0) == 0;
+      });
+      ASSERT_NE(best, lines.end()) << run.output;
+      ASSERT_NE(best, lines.begin()) << run.output;
+      const std::string& info = *(best - 1);
+      ASSERT_EQ(info.rfind("info depth ", 0), 0u) << run.output;
+      const std::size_t pv = info.find(" pv ");
+      ASSERT_NE(pv, std::string::npos) << info;
+      std::istringstream line(info.substr(pv + 4));
+      std::string first;
+      line >> first;
+      EXPECT_EQ(first, best->substr(9)) << info;
+    }
   }
 }
 
