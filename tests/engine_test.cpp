@@ -14,6 +14,7 @@
 #include "engine/Position.h"
 #include "engine/Search.h"
 #include "engine/TranspositionTable.h"
+#include "engine/Uci.h"
 #include "engine/Zobrist.h"
 #include "tests/GamePerft.h"
 
@@ -456,6 +457,100 @@ TEST(EngineRules, TheRefereesRulesLackOnlyTheLongCannonAndTheGeneralsCapture) {
   };
   EXPECT_EQ(onlyKivo, expected);
   EXPECT_EQ(kivo.size(), xqgame.size() + 2);
+}
+
+}  // namespace
+
+namespace {
+
+Position FromFen(const std::string& fen) {
+  std::string fault;
+  const std::optional<engine::Setup> setup = engine::ParseFen(fen, fault);
+  EXPECT_TRUE(setup) << fault;
+  return setup ? engine::PositionOf(*setup) : Position();
+}
+
+// Searches sharing a table, each to a depth: the last info of each.
+engine::Info SearchWith(engine::TranspositionTable& table, Position& position, int depth) {
+  engine::Limits limits;
+  limits.depth = depth;
+  engine::Info last;
+  engine::Search(position, table, limits, {}, [&last](const engine::Info& info) { last = info; });
+  return last;
+}
+
+// A won game's distance is stored in the table from the node and read back from the
+// next search's root: the side that lost a move ago sees its loss as far as it is.
+TEST(EngineSearch, AWinsDistanceHoldsAcrossTwoSearchesSharingATable) {
+  Position position = FromFen("3ak4/4a4/9/9/9/9/9/9/4A4/R2K4R w - - 0 1");
+  engine::TranspositionTable table(16);
+  EXPECT_EQ(SearchWith(table, position, 7).winInPlies, 7);
+  ASSERT_TRUE(engine::PlayIfLegal(position, *engine::ParseMove("i1i10")));
+  EXPECT_EQ(SearchWith(table, position, 7).winInPlies, -6);
+}
+
+// Once the first iteration is done, a budget of nodes is never overrun.
+TEST(EngineSearch, ABudgetOfNodesHolds) {
+  for (const std::uint64_t budget : {2000u, 7777u, 50000u}) {
+    for (const char* fen :
+         {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1",
+          "r3kab2/4a4/1c2b1c2/p3p4/P1p2np1p/9/n1PCP3P/2N1B4/4A4/2R1KABN1 w - - 0 16"}) {
+      SCOPED_TRACE(fen);
+      Position position = FromFen(fen);
+      engine::TranspositionTable table(1);
+      engine::Limits limits;
+      limits.nodes = budget;
+      std::uint64_t firstIteration = 0;
+      bool overrun = false;
+      const engine::Outcome outcome =
+          engine::Search(position, table, limits, {}, [&](const engine::Info& info) {
+            if (info.depth == 1) firstIteration = info.nodes;
+            else overrun = overrun || info.nodes > budget;
+          });
+      EXPECT_FALSE(overrun) << budget;
+      EXPECT_LE(outcome.nodes, std::max(budget, firstIteration)) << budget;
+    }
+  }
+}
+
+// Positions of this game's rules with known answers, at a fixed budget.
+struct Tactic {
+  const char* what;
+  const char* fen;
+  const char* best;
+  int winInPlies;  // 0: no win in sight
+  bool saves;      // after the move, the other side has no win within 6 plies
+};
+
+const Tactic TACTICS[] = {
+    {"a general taken in 3 plies", "4k4/8R/9/9/2p6/9/9/9/9/R2K5 w - - 0 1", "a1a10", 3, false},
+    {"a general taken in 5 plies", "3a5/4k4/9/9/9/9/8R/9/R8/5K3 w - - 0 1", "i4e4", 5, false},
+    {"a man won by a quiet move", "4k4/4a4/9/9/1n5c1/9/9/9/4R4/3K5 w - - 0 1", "e2e6", 0, false},
+    {"a general saved from a threat two moves deep", "3k5/2R6/3a5/9/r8/9/9/1R7/9/3K5 b - - 0 1",
+     nullptr, 0, true},
+    {"a cannon's capture over its own men", "3ak4/9/r7n/9/P8/9/N8/9/C8/3K5 w - - 0 1", "a2a8", 0,
+     false},
+};
+
+TEST(EngineSearch, TacticsAtAFixedBudget) {
+  for (const Tactic& tactic : TACTICS) {
+    SCOPED_TRACE(tactic.what);
+    Position position = FromFen(tactic.fen);
+    engine::TranspositionTable table(4);
+    engine::Limits limits;
+    limits.nodes = 200000;
+    engine::Info last;
+    const engine::Outcome outcome = engine::Search(
+        position, table, limits, {}, [&last](const engine::Info& info) { last = info; });
+    ASSERT_TRUE(outcome.best);
+    if (tactic.best) { EXPECT_EQ(engine::MoveText(*outcome.best), tactic.best); }
+    if (tactic.winInPlies) { EXPECT_EQ(last.winInPlies, tactic.winInPlies); }
+    if (tactic.saves) {
+      ASSERT_TRUE(engine::PlayIfLegal(position, *outcome.best));
+      engine::TranspositionTable fresh(4);
+      EXPECT_FALSE(SearchWith(fresh, position, 6).winInPlies) << engine::MoveText(*outcome.best);
+    }
+  }
 }
 
 }  // namespace
