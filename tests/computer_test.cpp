@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "board/ChessBoard.h"
+#include "board/Glyphs.h"
+#include "board/Layout.h"
 #include "engine/Engine.h"
 #include "players/Computer.h"
 #include "tests/Files.h"
@@ -647,6 +649,27 @@ TEST_F(Tmux, WithoutColoursTheComputersAnswersStayAboveTheNextBoard) {
   }
   EXPECT_EQ(answers, 2);
   EXPECT_EQ(Count(screen, "┌"), 1) << "one board below them";
+}
+
+}  // namespace
+
+namespace {
+
+// Should the engine and the pieces ever disagree, a build with tests says so and
+// stops. Here the pieces' maps are those of the start, while the board lost the two
+// soldiers between the generals: the engine takes the general along the column,
+// which the general's old map does not allow.
+TEST(ComputerDeathTest, AMoveThePiecesRefuseStopsATestBuild) {
+  theBoard.Reset();
+  Player simp{std::string(SIDE_SIMP)};
+  Player trad{std::string(SIDE_TRAD)};
+  for (const int row : {4, 7}) {
+    theBoard.SetCell(row, 5, std::string(EMPTY));
+    theBoard.SetId(row, 5, NO_PIECE);
+  }
+  Computer computer(1);
+  EXPECT_DEATH(computer.Choose(simp), "refused the engine's move");
+  theBoard.Reset();
 }
 
 }  // namespace
