@@ -89,8 +89,10 @@ std::optional<engine::Move> Computer::Choose(Player& player, const std::function
   if (move && Allows(player, *move)) return move;
 #ifdef KIVO_LOUD_FALLBACK
   // A build with tests stops here: the engine and the pieces disagree on the rules.
-  std::fprintf(stderr, "kivo: the game refused the engine's move\n");
-  std::abort();
+  if (move) {
+    std::fprintf(stderr, "kivo: the game refused the engine's move\n");
+    std::abort();
+  }
 #endif
   // The engine plays the same rules; should it ever disagree, the game's own pieces
   // have the last word.
