@@ -56,8 +56,11 @@ void ClearForBoard(bool keepAbove = false) {
 
 // False when the input ended.
 bool HalfMove(Player& player, const SideTexts& texts, console::Ink ink, bool keepAbove = false) {
-  ClearForBoard(keepAbove);
-  theBoard.Display();
+  console::DrawScreen([keepAbove] {
+    ClearForBoard(keepAbove);
+    theBoard.Display();
+  });
+  const console::MovePrompt prompt;
   if (!RunPhase(player, &Player::GetChess, texts.getLong, texts.getShort, texts.notNumber, ink))
     return false;
   console::EndLine();
@@ -66,8 +69,10 @@ bool HalfMove(Player& player, const SideTexts& texts, console::Ink ink, bool kee
   // sees what is in hand and where it may go. Anywhere else the dialogue goes on
   // as it always has, so that a pipe or a plain terminal gets the same bytes.
   if (console::UsesColor() && console::ClearsScreen()) {
-    ClearForBoard();
-    theBoard.Display(player.Hand());
+    console::DrawScreen([&player] {
+      ClearForBoard();
+      theBoard.Display(player.Hand());
+    });
   }
   if (!RunPhase(player, &Player::SetChess, texts.setLong, texts.setShort, texts.notNumber, ink))
     return false;
