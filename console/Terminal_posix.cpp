@@ -596,7 +596,13 @@ void KeysOn(bool mouse) {
   if (!once) {
     once = true;
     HandleWaysOut();
-    Handle(SIGWINCH, NoteResize);
+    // Restarted wherever it can be, so that no other call sees it; the wait for keys
+    // (pselect) is never restarted, and draws the screen again.
+    struct sigaction resize = {};
+    resize.sa_handler = NoteResize;
+    resize.sa_flags = SA_RESTART;
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, nullptr);
     std::atexit(KeysOff);
   }
   const SignalsHeld held{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};

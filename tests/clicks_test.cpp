@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 #include "tests/Dialogue.h"
@@ -31,9 +32,9 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
 
 // Reads the output until what came after mark holds the text; false after seconds.
 bool Await(PseudoTerminal& terminal, std::size_t mark, const std::string& text, double seconds) {
-  for (int waited = 0; waited < seconds * 50; ++waited) {
+  for (int waited = 0; waited < seconds * 1000; ++waited) {
     if (terminal.Output().find(text, mark) != std::string::npos) return true;
-    terminal.ReadUntil("\x01never\x01", 0.02);
+    terminal.ReadUntil("\x01never\x01", 0.001);
   }
   return terminal.Output().find(text, mark) != std::string::npos;
 }
@@ -104,8 +105,13 @@ TEST_F(Clicks, APressAndAReleaseOnTwoSquaresMakeAMove) {
     std::string answer = Since(*terminal, mark);
     EXPECT_EQ(answer.substr(0, 4), "7 5\n") << "echoed as typed";
     mark = terminal->Output().size();
+    const auto clicked = std::chrono::steady_clock::now();
     terminal->Type(Click(at.X(5), at.Y(6)));
     ASSERT_TRUE(Await(*terminal, mark, AI_GET, 5));
+    const std::chrono::duration<double, std::milli> drawn =
+        std::chrono::steady_clock::now() - clicked;
+    std::cout << "[ click     ] " << c.what << ": the next board and prompt " << drawn.count()
+              << " ms after the click\n";
     answer = Since(*terminal, mark);
     EXPECT_EQ(answer.find("6 5\n" + MOUSE_OFF), 0u) << "off once the move is made";
     EXPECT_EQ(answer.find("Your set is not"), std::string::npos);
