@@ -47,6 +47,8 @@ struct State {
   std::string ahead;
   // The row of a move has been read and its column not yet.
   bool afterRow = false;
+  // A press answered, and its release has not come yet.
+  bool pressed = false;
 
   // The picture of the screen: lines printed since it was cleared, what draws its
   // top again, the text printed since (whole unless it grew past SINCE_KEPT), and
@@ -182,6 +184,7 @@ bool Clicked(const Key& key, std::string& bytes) {
   Print(answer);
   Flush();
   bytes += answer;
+  s.pressed = true;
   return true;
 }
 
@@ -229,6 +232,7 @@ bool ReadKeys(std::string& bytes) {
     if (key.kind == Key::Kind::Redraw) {
       Redraw();
     } else if (key.kind == Key::Kind::Mouse) {
+      if (!key.press) s.pressed = false;
       done = Clicked(key, bytes);
     } else {
       std::string echo;
@@ -450,6 +454,18 @@ MovePrompt::~MovePrompt() {
   State& s = theState;
   Read(State::Reading::Lines);
   if (!s.keys) return;
+  // The release of a click that answered comes while the button is let go: it is
+  // waited for a moment, unseen, so that the terminal does not show it once it
+  // echoes again.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (s.pressed && !s.ended && WithoutMouseReports(s.ahead) == s.ahead) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0 ||
+        terminal::ReadBytes(s.ahead, static_cast<int>(left.count())) == terminal::Awoken::Ended)
+      break;
+  }
+  s.pressed = false;
   terminal::KeysOff();
   // Typed after the answer: the next read, whatever it is, takes it first.
   terminal::Unread(WithoutMouseReports(std::exchange(s.ahead, std::string())));
