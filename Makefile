@@ -1,7 +1,8 @@
 # A thin front over CMake.
 #   make play      builds the game alone and starts it (a C++17 compiler, CMake, make);
 #                  ARGS go to the game: make play ARGS=--ai
-#   make test      builds and runs every test (GoogleTest: libgtest-dev)
+#   make test      builds and runs every test (GoogleTest: libgtest-dev, or googletest,
+#                  whose sources the build then compiles)
 #   make bench     builds and runs the benchmarks in build-bench (libbenchmark-dev)
 #   make windows   cross-builds kivo.exe with MinGW-w64, in build-win
 #   make deb       the Debian package, in dist/ (dpkg-dev)
@@ -36,14 +37,17 @@ build:
 	@cmake --build $(BUILD) --parallel
 
 # The tests are configured only where GoogleTest was found; a second look catches
-# one installed since. The results also go to $(BUILD)/test-results.xml (JUnit).
+# one installed since. The results also go to $(BUILD)/test-results.xml (JUnit), from
+# which the last line names the skipped tests; the exit status is CTest's.
 test:
 	$(call configure,$(BUILD),$(CMAKE_FLAGS))
 	@test -f $(BUILD)/tests/CTestTestfile.cmake || cmake -S . -B $(BUILD) >/dev/null
-	@test -f $(BUILD)/tests/CTestTestfile.cmake || \
-	  { echo "make test needs GoogleTest: install the Debian package libgtest-dev" >&2; exit 1; }
+	@test -f $(BUILD)/tests/CTestTestfile.cmake || { echo "make test needs GoogleTest:" \
+	  "install the Debian package libgtest-dev or googletest" >&2; exit 1; }
 	@cmake --build $(BUILD) --parallel
-	ctest --test-dir $(BUILD) --output-on-failure --output-junit test-results.xml
+	@rm -f $(BUILD)/test-results.xml
+	@ctest --test-dir $(BUILD) --output-on-failure --output-junit test-results.xml; status=$$?; \
+	  cmake -DREPORT=$(BUILD)/test-results.xml -P cmake/SkippedTests.cmake; exit $$status
 
 bench:
 	$(call configure,build-bench,-DKIVO_BENCH=ON -DKIVO_TESTS=OFF $(CMAKE_FLAGS))

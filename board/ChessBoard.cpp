@@ -23,7 +23,7 @@ void ChessBoard::Clear() {
 
 bool ChessBoard::Reset() {
   Clear();
-  lastFrom = lastTo = Square{};
+  lastFrom = lastTo = hintFrom = hintTo = Square{};
   for (const Slot& slot : PIECE_IDS) {
     for (const bool trad : {true, false}) {
       const Placement& at = trad ? slot.trad : slot.simp;
@@ -60,6 +60,7 @@ void DrawRow(const ChessBoard& board, int row, const ChessBoard::InHand* hand) {
     } else if (hand != nullptr && hand->reach[row][col]) {
       mark = glyph == EMPTY ? console::Mark::Reachable : console::Mark::Capture;
     }
+    if (board.hintFrom == here || board.hintTo == here) mark = console::Mark::Hint;
     line += console::Inked(glyph, InkOf(ChessBoard::SideOf(glyph)), mark);
     line += FRAME_BAR;
   }
@@ -120,11 +121,11 @@ void Draw(const ChessBoard& board, const ChessBoard::InHand* hand) {
 
 }  // namespace
 
-bool ChessBoard::FitToWindow() {
+bool ChessBoard::FitToWindow(int extraLines) {
   // Six line ends, the 29 lines of the drawing, a message and the prompt.
   constexpr int FULL_LINES = 6 + 29 + 2;
   const int lines = console::WindowLines();
-  compact = lines > 0 && lines < FULL_LINES;
+  compact = lines > 0 && lines < FULL_LINES + extraLines;
   FitIndent(console::WindowColumns());
   return compact;
 }

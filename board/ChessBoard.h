@@ -35,6 +35,9 @@ class ChessBoard {
   // square before the first move of a game. Only the drawing reads them.
   Square lastFrom;
   Square lastTo;
+  // A move suggested to the player, set apart until the half-move is played.
+  Square hintFrom;
+  Square hintTo;
   // Whether the drawings come out compact: 15 lines, without the ruled lines
   // between the rows and with a river of one line.
   bool compact = false;
@@ -59,10 +62,11 @@ class ChessBoard {
     return std::string(SIDE_SIMP);
   }
   // Draws compact from now on where the window is too short for the full drawing
-  // with the six line ends before it, a message and the prompt; true when it does,
-  // and then nothing should come before the drawing. Asked before each drawing, so
-  // that a window made larger or smaller is followed. A pipe gets the full drawing.
-  bool FitToWindow();
+  // with the six line ends before it, a message, the prompt and extraLines lines
+  // more; true when it does, and then nothing should come before the drawing. Asked
+  // before each drawing, so that a window made larger or smaller is followed. A pipe
+  // gets the full drawing.
+  bool FitToWindow(int extraLines = 0);
   bool Display() const;
   // The same drawing with the piece in hand back on its square and the squares it
   // may go to set apart; the last move stays marked where they leave it.

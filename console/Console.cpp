@@ -1,5 +1,7 @@
 #include "console/Console.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,65 @@
 namespace console {
 
 namespace {
+
+// The game's input as the reads take it, through a buffer of the console's own, so
+// that the next line can be looked at whole before a read takes any of it. It asks
+// the source only for what it has at hand, so a pipe is read as it comes.
+class AheadBuffer : public std::streambuf {
+ public:
+  void Bind(std::streambuf* source) {
+    source_ = source;
+    held_.clear();
+    lineStart_ = true;
+    setg(held_.data(), held_.data(), held_.data());
+  }
+
+  // Whether what is read next begins a line.
+  bool AtLineStart() const { return gptr() > eback() ? gptr()[-1] == '\n' : lineStart_; }
+
+  // The unread bytes up to the next line end, or up to the end of the input, or up
+  // to limit bytes; false when nothing at all is left.
+  bool PeekLine(std::string& line, std::size_t limit) {
+    for (;;) {
+      const std::string_view unread(gptr(), static_cast<std::size_t>(egptr() - gptr()));
+      const std::size_t end = unread.find('\n');
+      if (end != std::string_view::npos || unread.size() >= limit) {
+        line.assign(unread.substr(0, std::min({end, unread.size(), limit})));
+        return true;
+      }
+      if (!Pull()) {
+        line.assign(unread);
+        return !unread.empty();
+      }
+    }
+  }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() == egptr() && !Pull()) return traits_type::eof();
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  // Adds what the source has at hand to the unread bytes: at least one byte, waiting
+  // for it if need be; false at the end of the input. Read bytes are let go.
+  bool Pull() {
+    if (source_ == nullptr) return false;
+    const int_type first = source_->sbumpc();
+    if (traits_type::eq_int_type(first, traits_type::eof())) return false;
+    lineStart_ = AtLineStart();
+    std::string unread(gptr(), egptr());
+    unread += traits_type::to_char_type(first);
+    held_.swap(unread);
+    while (source_->in_avail() > 0) held_ += traits_type::to_char_type(source_->sbumpc());
+    setg(held_.data(), held_.data(), held_.data() + held_.size());
+    return true;
+  }
+
+  std::streambuf* source_ = nullptr;
+  std::string held_;  // the get area: unread bytes, and those read since the last pull
+  bool lineStart_ = true;
+};
 
 struct State {
   std::istream* in = nullptr;
@@ -49,6 +110,11 @@ struct State {
   bool afterRow = false;
   // A press answered, and its release has not come yet.
   bool pressed = false;
+  // The line that the last click typed, without its line end, while it may be
+  // unread; empty once a typed line follows.
+  std::string clicked;
+  int clickedRow = 0;
+  int clickedCol = 0;
 
   // The picture of the screen: lines printed since it was cleared, what draws its
   // top again, the text printed since (whole unless it grew past SINCE_KEPT), and
@@ -180,10 +246,13 @@ bool Clicked(const Key& key, std::string& bytes) {
     if (s.place.rowLines[r] == drawingLine) row = r;
   const int across = key.x - 1 - s.place.firstColumn;
   if (row == 0 || across < 0 || across % 4 >= 2 || across / 4 >= 9) return false;
-  const std::string answer = std::to_string(row) + " " + std::to_string(across / 4 + 1) + "\n";
-  Print(answer);
+  const int col = across / 4 + 1;
+  s.clicked = std::to_string(row) + " " + std::to_string(col);
+  s.clickedRow = row;
+  s.clickedCol = col;
+  Print(s.clicked + "\n");
   Flush();
-  bytes += answer;
+  bytes += s.clicked + "\n";
   s.pressed = true;
   return true;
 }
@@ -245,6 +314,7 @@ bool ReadKeys(std::string& bytes) {
       Flush();
       if (outcome == LineEditor::Outcome::Ended) more = false;
       if (outcome == LineEditor::Outcome::Submitted) {
+        s.clicked.clear();
         bytes += s.editor.Line();
         Keep(ToGbk(s.editor.Line(), s.encoding));
       }
@@ -264,11 +334,16 @@ void Read(State::Reading reading) {
   terminal::UseSource(reading == State::Reading::Lines ? nullptr : ReadKeys);
 }
 
+AheadBuffer theAhead;
+std::istream theAheadInput(&theAhead);
+
 void Bind(std::istream& in, std::ostream* out, Encoding encoding, bool padded, bool terminal) {
   theState = State{};
   theState.decoder = KeyDecoder(encoding);
   theState.editor = LineEditor(encoding);
-  theState.in = &in;
+  theAhead.Bind(in.rdbuf());
+  theAheadInput.clear();
+  theState.in = &theAheadInput;
   theState.out = out;
   theState.encoding = encoding;
   theState.padded = padded;
@@ -384,6 +459,40 @@ ReadStatus ReadRowCol(int& row, int& col) {
   return ReadStatus::NotNumber;
 }
 
+Answer PeekAnswer() {
+  Answer answer;
+  if (!BeginRead()) return answer;
+  std::istream& in = *theState.in;
+  std::streambuf& buffer = *in.rdbuf();
+  // The blanks that a read of a row would skip, and with them every blank line.
+  bool lineStart = theAhead.AtLineStart();
+  for (;;) {
+    const int c = buffer.sgetc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      MarkEnded();
+      return answer;
+    }
+    if (c == '\n') lineStart = true;
+    else if (!std::isspace(c)) break;
+    buffer.sbumpc();
+  }
+  std::string typed;
+  theAhead.PeekLine(typed, WORD_KEPT);
+  // A click came in as its square typed on a line of its own; it is never a word.
+  const State& s = theState;
+  if (lineStart && !s.clicked.empty() && typed == s.clicked) {
+    answer.kind = Answer::Kind::Click;
+    answer.row = s.clickedRow;
+    answer.col = s.clickedCol;
+    return answer;
+  }
+  answer.kind = Answer::Kind::Line;
+  answer.wholeLine = lineStart;
+  answer.line = ToGbk(typed, theState.encoding);
+  return answer;
+}
+
 void Recover() {
   if (!BeginRead()) return;
   theState.in->clear();
@@ -466,6 +575,7 @@ MovePrompt::~MovePrompt() {
       break;
   }
   s.pressed = false;
+  s.clicked.clear();
   terminal::KeysOff();
   // Typed after the answer: the next read, whatever it is, takes it first.
   terminal::Unread(WithoutMouseReports(std::exchange(s.ahead, std::string())));
@@ -532,7 +642,7 @@ std::string Inked(std::string_view gbk, Ink ink, Mark mark) {
   if (!theState.color || (ink == Ink::Plain && mark == Mark::None)) return std::string(gbk);
   // A mark sets the text's colour with its ground, whatever the user's own colours,
   // and without bold, which xterm shows as the bright colour (black as grey).
-  const char* const marks[] = {"", "97;44", "30;46", "30;42", "97;41"};
+  const char* const marks[] = {"", "97;44", "30;46", "30;42", "97;41", "30;43"};
   const std::string look = mark != Mark::None ? marks[static_cast<int>(mark)]
                            : ink == Ink::Red  ? "1;31"
                                               : "1";

@@ -74,6 +74,26 @@ bool ReadChar(char& c);
 bool ReadRawChar();
 
 enum class ReadStatus { Ok, NotNumber, Ended };
+// What answers a move prompt: a line, a click on a square of the drawn board (which
+// comes in as its row and column typed on a line of their own), or the end of the
+// input. A click is never taken for a word.
+struct Answer {
+  enum class Kind { Line, Click, Ended };
+  Kind kind = Kind::Ended;
+  // A line's text in GBK, without its line end, as far as one line is looked at.
+  std::string line;
+  // Whether line is a whole line: it begins where a line begins, after the blank
+  // lines and the blank rest of a line that reading a row would skip anyway. Text
+  // after an answer on the same line is not.
+  bool wholeLine = false;
+  int row = 0;
+  int col = 0;
+};
+
+// The next answer, left in the input for the reads below: only the white space that
+// they would skip is taken. Only so much of a line is looked at as a word can take.
+Answer PeekAnswer();
+
 // Two integers, on one line or on two. When the row is not a number, the column is
 // not read. After NotNumber the caller must Recover().
 ReadStatus ReadRowCol(int& row, int& col);
@@ -172,16 +192,17 @@ bool UsesColor();
 enum class Ink { Plain, Red, Black };
 
 // Why a square is set apart: a square of the last move, the square a piece in hand
-// was lifted from, an empty square that piece may go to, or an enemy piece it may
-// capture.
-enum class Mark { None, LastMove, Lifted, Reachable, Capture };
+// was lifted from, an empty square that piece may go to, an enemy piece it may
+// capture, or a square of a suggested move.
+enum class Mark { None, LastMove, Lifted, Reachable, Capture, Hint };
 
 // The text as a terminal should set it apart: bold red for Red, bold in the
 // terminal's own colour for Black. A marked square has colours of its own, each
 // text on its ground at a contrast of 4.5:1 or more in xterm's colours: bright
 // white on blue for the last move, black on cyan for the lifted piece's square,
 // black on green where it may go, bright white on red where it captures, which
-// differs from a move by lightness too, for red-green colour-blind players. With
+// differs from a move by lightness too, for red-green colour-blind players, and
+// black on yellow for a suggested move. With
 // colours off, the text alone, byte for byte.
 std::string Inked(std::string_view gbk, Ink ink, Mark mark = Mark::None);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Levels.h"
+#include "engine/MoveGen.h"
 #include "engine/Position.h"
 #include "engine/Search.h"
 #include "engine/TranspositionTable.h"
@@ -36,6 +37,20 @@ void Engine::UseTimeCap(bool on) { impl->timeCap = on; }
 std::optional<Move> Engine::Choose(const Setup& setup, int level,
                                    const std::function<void()>& tick) {
   Position position = PositionOf(setup);
+  // The game's first position, when the other side moved first from it, is seen
+  // here only one move later; a return to it is a repetition too.
+  if (impl->played.empty()) {
+    Position start;
+    start.SetStart();
+    MoveList list;
+    GenerateAll(start, list);
+    for (const MoveCode m : list) {
+      start.Do(m);
+      const bool next = start.GetKey() == position.GetKey();
+      start.Undo();
+      if (next) impl->played.push_back(start.GetKey());
+    }
+  }
   if (impl->played.empty() || impl->played.back() != position.GetKey())
     impl->played.push_back(position.GetKey());
   position.SetPlayed({impl->played.begin(), impl->played.end() - 1});
@@ -53,6 +68,21 @@ std::optional<Move> Engine::Choose(const Setup& setup, int level,
   position.Do(CodeOf(*outcome.best));
   impl->played.push_back(position.GetKey());
   return outcome.best;
+}
+
+std::optional<Move> Engine::Suggest(const Setup& setup, int level, const std::vector<Move>& among,
+                                    const std::function<void()>& tick) {
+  Position position = PositionOf(setup);
+  position.SetPlayed(impl->played);
+  Limits limits = LimitsOf(level, impl->timeCap);
+  limits.searchMoves = among;
+  const std::size_t megabytes = static_cast<std::size_t>(LevelOf(level).tableMb);
+  if (impl->table.Megabytes() != megabytes) impl->table.Resize(megabytes);
+  const StopPoll poll = [&tick] {
+    if (tick) tick();
+    return false;
+  };
+  return Search(position, impl->table, limits, poll).best;
 }
 
 }  // namespace engine

@@ -41,6 +41,11 @@ class Engine {
   // milliseconds of the search, on this thread.
   std::optional<Move> Choose(const Setup& setup, int level, const std::function<void()>& tick = {});
 
+  // The best move at a level without its margin, among the given moves (all when
+  // none are given), for advice: nothing of this game is recorded.
+  std::optional<Move> Suggest(const Setup& setup, int level, const std::vector<Move>& among,
+                              const std::function<void()>& tick = {});
+
   // A safety for play, off by default: a search that runs ten times longer than a
   // level is expected to take stops with the best move found so far.
   void UseTimeCap(bool on);

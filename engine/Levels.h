@@ -1,8 +1,9 @@
 #pragma once
 
 // The levels of play, each a budget of nodes, so that a level plays the same moves
-// on any machine. The low levels choose among moves scoring within a margin of the
-// best. expectedMs is the median processor time of a move from the start and the
+// on any machine. Every level chooses among moves scoring within a margin of the
+// best, wide at the low levels and a few centipawns at the high ones, so that games
+// vary. expectedMs is the median processor time of a move from the start and the
 // early game on the development machine (bench's kivo_levels measures it); the
 // optional time cap stops a search at ten times that. A level's table grows with its
 // budget, so that a small budget does not spend its time clearing a large table.
@@ -32,12 +33,12 @@ constexpr Level LEVELS[10] = {
     {       900,    80,       1,        1},
     {      2800,    40,       1,        1},
     {      9000,    15,       3,        1},
-    {     28000,     0,       8,        1},
-    {     90000,     0,      26,        2},
-    {    280000,     0,      82,        8},
-    {    870000,     0,     256,       16},
-    {   2700000,     0,     800,       32},
-    {   8300000,     0,    2430,       32},
+    {     28000,    10,       8,        1},
+    {     90000,    10,      26,        2},
+    {    280000,    10,      82,        8},
+    {    870000,    10,     256,       16},
+    {   2700000,    10,     800,       32},
+    {   8300000,    10,    2430,       32},
 };
 // clang-format on
 

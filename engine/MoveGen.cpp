@@ -27,8 +27,8 @@ inline bool Open(Man target, Side side) {
 }
 inline bool Enemy(Man target, Side side) { return IsMan(target) && SideOf(target) != side; }
 
-// Adds the man's moves; with capturesOnly, those that take a man.
-template <bool capturesOnly>
+// Adds the man's moves under the rules; with capturesOnly, those that take a man.
+template <bool capturesOnly, Rules rules>
 void AddMovesOf(const Position& pos, Point from, MoveList& list) {
   const Man man = pos.At(from);
   const Side side = SideOf(man);
@@ -51,6 +51,13 @@ void AddMovesOf(const Position& pos, Point from, MoveList& list) {
         for (; pos.At(to) == NO_MAN; to += d)
           if (!capturesOnly) list.Add(Encode(from, to));
         if (pos.At(to) == WALL) continue;
+        if (rules == Rules::XqGame) {
+          // Only the first man beyond the screen.
+          to += d;
+          while (pos.At(to) == NO_MAN) to += d;
+          if (Enemy(pos.At(to), side)) list.Add(Encode(from, to));
+          continue;
+        }
         // Beyond the screen it passes over empty points and its own men alike.
         for (to += d; pos.At(to) != WALL; to += d) {
           if (Enemy(pos.At(to), side)) {
@@ -81,6 +88,7 @@ void AddMovesOf(const Position& pos, Point from, MoveList& list) {
     case Kind::General: {
       for (const int d : LINES)
         if (InPalace(side, from + d)) add(from + d);
+      if (rules == Rules::XqGame) break;
       // Along its column towards the other side's end, over empty points only.
       const Man enemyGeneral = ManOf(Other(side), Kind::General);
       const int d = Forward(side);
@@ -99,11 +107,19 @@ void AddMovesOf(const Position& pos, Point from, MoveList& list) {
   }
 }
 
-template <bool capturesOnly>
-void Generate(const Position& pos, MoveList& list) {
+template <bool capturesOnly, Rules rules>
+void GenerateBy(const Position& pos, MoveList& list) {
   const Side side = pos.SideToMove();
   const Point* men = pos.Men(side);
-  for (int i = 0, n = pos.MenCount(side); i < n; ++i) AddMovesOf<capturesOnly>(pos, men[i], list);
+  for (int i = 0, n = pos.MenCount(side); i < n; ++i)
+    AddMovesOf<capturesOnly, rules>(pos, men[i], list);
+}
+
+// The rules are read once a call, never once a man.
+template <bool capturesOnly>
+void Generate(const Position& pos, MoveList& list) {
+  if (pos.GetRules() == Rules::Kivo) GenerateBy<capturesOnly, Rules::Kivo>(pos, list);
+  else GenerateBy<capturesOnly, Rules::XqGame>(pos, list);
 }
 
 }  // namespace
@@ -118,7 +134,8 @@ bool IsLegal(const Position& position, MoveCode move) {
   const Man man = position.At(from);
   if (!IsMan(man) || SideOf(man) != position.SideToMove()) return false;
   MoveList list;
-  AddMovesOf<false>(position, from, list);
+  if (position.GetRules() == Rules::Kivo) AddMovesOf<false, Rules::Kivo>(position, from, list);
+  else AddMovesOf<false, Rules::XqGame>(position, from, list);
   for (const MoveCode m : list)
     if (m == move) return true;
   return false;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The moves of the side to move, exactly as the game's pieces allow them. There is
-// no check: every move a man's rule allows is legal, even one that leaves its own
-// general to be taken.
+// The moves of the side to move under the position's rules: under Kivo exactly as
+// the game's pieces allow them. There is no check: every move a man's rule allows is
+// legal, even one that leaves its own general to be taken.
 
 #include <cstdint>
 #include <vector>

@@ -30,11 +30,23 @@ void Position::Clear() {
   for (auto& side : counts)
     for (int& count : side) count = 0;
   toMove = Side::Bottom;
+  rules = Rules::Kivo;
   key = 0;
   placement = 0;
   quiet = 0;
   history.clear();
   undo.clear();
+  for (std::uint32_t& count : seen) count = 0;
+}
+
+void Position::Remember(Key played) {
+  history.push_back(played);
+  ++seen[played & (SEEN_SLOTS - 1)];
+}
+
+void Position::Forget() {
+  --seen[history.back() & (SEEN_SLOTS - 1)];
+  history.pop_back();
 }
 
 void Position::SetStart() {
@@ -96,9 +108,8 @@ void Position::Do(MoveCode move) {
   const Point to = ToOf(move);
   const Man man = board[from];
   const Man captured = board[to];
-  undo.push_back(
-      {move, captured, indexInList[to], static_cast<std::uint16_t>(quiet), key, placement});
-  history.push_back(key);
+  undo.push_back({move, captured, indexInList[to], quiet, key, placement});
+  Remember(key);
 
   // The mover keeps its place in its list, so that Undo restores the lists exactly.
   const int side = IndexOf(SideOf(man));
@@ -148,13 +159,13 @@ void Position::Undo() {
   placement = u.placement;
   quiet = u.quiet;
   toMove = Other(toMove);
-  history.pop_back();
+  Forget();
   undo.pop_back();
 }
 
 void Position::DoNull() {
-  undo.push_back({NO_MOVE, NO_MAN, 0, static_cast<std::uint16_t>(quiet), key, placement});
-  history.push_back(key);
+  undo.push_back({NO_MOVE, NO_MAN, 0, quiet, key, placement});
+  Remember(key);
   key ^= zobrist::TOP_TO_MOVE;
   quiet = 0;  // a repetition across a null move proves nothing
   toMove = Other(toMove);
@@ -165,18 +176,21 @@ void Position::UndoNull() {
   key = u.key;
   quiet = u.quiet;
   toMove = Other(toMove);
-  history.pop_back();
+  Forget();
   undo.pop_back();
 }
 
 void Position::SetPlayed(const std::vector<Key>& keys) {
-  history = keys;
+  history.clear();
+  for (std::uint32_t& count : seen) count = 0;
+  for (const Key played : keys) Remember(played);
   // A capture or a soldier's step can never be undone, so any earlier key that
   // matches is a true repetition.
   quiet = static_cast<int>(keys.size());
 }
 
 bool Position::Repeats() const {
+  if (seen[key & (SEEN_SLOTS - 1)] == 0) return false;
   const int n = static_cast<int>(history.size());
   // Every earlier key, not only those with the same side to move, which the key
   // tells anyway: the game may have shown the engine only some of its positions.

@@ -24,6 +24,9 @@ class Position {
   // board or taken; nothing changes then.
   bool Put(Square square, Side side, Kind kind);
   void SetSideToMove(Side side);
+  // Kivo after Clear and SetStart.
+  void SetRules(Rules played) { rules = played; }
+  Rules GetRules() const { return rules; }
 
   Side SideToMove() const { return toMove; }
   Piece PieceAt(Square square) const;
@@ -64,13 +67,20 @@ class Position {
     MoveCode move;
     Man captured;
     std::uint8_t capturedIndex;
-    std::uint16_t quiet;  // plies since the last capture or soldier move, before this move
+    int quiet;  // plies since the last capture or soldier move, before this move
     Key key;
     int placement;
   };
 
   void Lift(Point p);
   void Drop(Point p, Man man);
+  void Remember(Key played);
+  void Forget();
+
+  // How many keys of history fall in each slot, by their low bits: a key whose slot
+  // is empty came never before, whatever the length of the game.
+  static constexpr int SEEN_SLOTS = 1 << 10;
+  std::uint32_t seen[SEEN_SLOTS];
 
   Man board[POINTS];
   Point lists[2][POINTS / 2];
@@ -78,6 +88,7 @@ class Position {
   std::uint8_t indexInList[POINTS];
   int counts[2][KINDS];
   Side toMove;
+  Rules rules;
   Key key;
   int placement;
   int quiet;

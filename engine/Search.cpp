@@ -283,6 +283,7 @@ Outcome Searcher::Run(const InfoSink& info) {
   rootMoves = ordered;
 
   outcome.best = MoveOf(rootMoves[0].move);
+  std::vector<Move> finishedPv;
   const int maxDepth = limits.depth > 0 ? std::min(limits.depth, MAX_DEPTH) : MAX_DEPTH;
   for (int depth = 1; depth <= maxDepth; ++depth) {
     iteration = depth;
@@ -292,6 +293,7 @@ Outcome Searcher::Run(const InfoSink& info) {
     // last one's, which it searched first.
     if (pvLength[0] > 0) outcome.best = MoveOf(pv[0][0]);
     if (stopped) break;
+    finishedPv = Pv();
     outcome.score = score;
     outcome.depth = depth;
     for (RootMove& root : rootMoves) root.previousScore = root.score;
@@ -311,17 +313,28 @@ Outcome Searcher::Run(const InfoSink& info) {
     if (rootMoves.size() == 1 && limits.depth == 0 && !limits.infinite && depth >= 4) break;
   }
 
+  outcome.chosenScore = outcome.score;
   if (choice.margin > 0 && outcome.depth > 0) {
-    const int bestScore = rootMoves[0].previousScore;
+    // From the best score of the last finished iteration: an unfinished one may have
+    // put a worse move in front, whose score is from the iteration before.
+    const int bestScore = outcome.score;
     if (bestScore < WIN_BOUND) {
-      std::vector<MoveCode> near;
+      std::vector<const RootMove*> near;
       for (const RootMove& root : rootMoves)
         if (root.previousScore >= bestScore - choice.margin && root.previousScore > -WIN_BOUND)
-          near.push_back(root.move);
-      if (!near.empty()) outcome.best = MoveOf(near[zobrist::Mix(choice.seed) % near.size()]);
+          near.push_back(&root);
+      if (!near.empty()) {
+        const RootMove& chosen = *near[zobrist::Mix(choice.seed) % near.size()];
+        outcome.best = MoveOf(chosen.move);
+        outcome.chosenScore = chosen.previousScore;
+      }
     }
   }
   outcome.nodes = nodes;
+  outcome.milliseconds = MillisecondsSince(start);
+  if (!finishedPv.empty() && finishedPv[0] == *outcome.best) outcome.pv = finishedPv;
+  else if (pvLength[0] > 0 && MoveOf(pv[0][0]) == *outcome.best) outcome.pv = Pv();
+  else outcome.pv = {*outcome.best};
   return outcome;
 }
 

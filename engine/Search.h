@@ -54,9 +54,16 @@ struct Info {
 struct Outcome {
   // Nothing when the side to move has no move (or none of searchMoves).
   std::optional<Move> best;
+  // The best score of the last finished iteration, and that iteration's score of the
+  // move chosen, which a level's margin keeps close to it.
   int score = 0;
+  int chosenScore = 0;
   int depth = 0;
   std::uint64_t nodes = 0;
+  std::int64_t milliseconds = 0;
+  // Starts with best: the last finished iteration's line where it chose the same
+  // move, else as much of a line as the search knows.
+  std::vector<Move> pv;
 };
 
 // Asked every 2048 nodes or so; true stops the search, which still returns the

@@ -14,6 +14,13 @@
 
 namespace engine {
 
+// The rules a position is played by. Kivo, this game's: a cannon captures the first
+// man of the other side beyond its screen, passing its own men, and a general
+// captures the other along an open column. XqGame, the referee's: a cannon captures
+// only the first man beyond its screen, and a general never leaves its palace.
+// Neither has check: a captured general ends the game, a side without a move loses.
+enum class Rules : std::uint8_t { Kivo, XqGame };
+
 // Top: the traditional glyphs, which the game calls "AI"; Bottom moves first.
 enum class Side : std::uint8_t { Top, Bottom };
 enum class Kind : std::uint8_t { Chariot, Horse, Elephant, Advisor, General, Cannon, Soldier };

@@ -205,11 +205,36 @@ Uci::Uci(std::ostream& out, std::ostream& err, Poll poll, Wait wait)
   position.SetStart();
 }
 
-void Uci::Fault(const std::string& message) { err << "kivo-engine: " << message << std::endl; }
+void Uci::Cap(std::uint64_t nodes, int perftDepth, std::size_t tableMb) {
+  mostNodes = nodes;
+  mostPerft = perftDepth;
+  mostMb = tableMb;
+  table.Resize(std::min(table.Megabytes(), mostMb));
+}
+
+void Uci::Fault(const std::string& message) {
+  // A message quotes what it refuses, which may be a word of any length.
+  constexpr std::size_t MOST_SHOWN = 200;
+  err << "kivo-engine: "
+      << (message.size() > MOST_SHOWN ? message.substr(0, MOST_SHOWN) + "..." : message)
+      << std::endl;
+}
 
 bool Uci::Handle(const std::string& line) {
+  // Commands that came during a search wait their turn here, in a loop: however many
+  // there are, they take no stack.
+  bool going = HandleOne(line);
+  while (going && !pending.empty()) {
+    const std::string next = std::move(pending.front());
+    pending.pop_front();
+    going = HandleOne(next);
+  }
+  return going;
+}
+
+bool Uci::HandleOne(const std::string& line) {
   const std::vector<std::string> words = Words(line);
-  if (words.empty()) return true;
+  if (words.empty()) return !quitting;
   const std::string& command = words[0];
   if (command == "uci") {
     Identify();
@@ -232,11 +257,6 @@ bool Uci::Handle(const std::string& line) {
   } else {
     Fault("unknown command '" + command + "'");
   }
-  while (!quitting && !pending.empty()) {
-    const std::string next = pending.front();
-    pending.erase(pending.begin());
-    if (!Handle(next)) return false;
-  }
   return !quitting;
 }
 
@@ -245,7 +265,7 @@ void Uci::Identify() {
       << "id author the Kivo developers\n"
       << "\n"
       << "option name UCI_Variant type combo default " << UCI_VARIANT << " var " << UCI_VARIANT
-      << "\n"
+      << " var " << UCI_VARIANT_XQGAME << "\n"
       << "option name Hash type spin default " << TranspositionTable::DEFAULT_MB << " min 1 max "
       << TranspositionTable::MAX_MB << "\n"
       << "option name Level type spin default " << DEFAULT_LEVEL << " min " << MIN_LEVEL << " max "
@@ -270,12 +290,19 @@ void Uci::SetOption(const std::vector<std::string>& words) {
   }
   std::uint64_t number = 0;
   if (Lower(name) == "uci_variant") {
-    if (value != UCI_VARIANT) Fault("UCI_Variant is only '" + std::string(UCI_VARIANT) + "'");
+    if (value != UCI_VARIANT && value != UCI_VARIANT_XQGAME) {
+      Fault("UCI_Variant is '" + std::string(UCI_VARIANT) + "' or '" + UCI_VARIANT_XQGAME +
+            "', not '" + value + "'");
+    } else {
+      // What the table learnt under other rules would mislead the search.
+      variant = value == UCI_VARIANT ? Rules::Kivo : Rules::XqGame;
+      table.Clear();
+    }
   } else if (Lower(name) == "hash") {
     if (!ParseNumber(value, TranspositionTable::MAX_MB, number) || number < 1)
       Fault("Hash is 1 to " + std::to_string(TranspositionTable::MAX_MB) + " MB, not '" + value +
             "'");
-    else table.Resize(number);
+    else table.Resize(mostMb > 0 ? std::min<std::size_t>(number, mostMb) : number);
   } else if (Lower(name) == "level") {
     if (!ParseNumber(value, MAX_LEVEL, number) || number < MIN_LEVEL)
       Fault("Level is a number from " + std::to_string(MIN_LEVEL) + " to " +
@@ -283,7 +310,8 @@ void Uci::SetOption(const std::vector<std::string>& words) {
     else {
       // The level's own table too, since its size changes the moves a search finds.
       level = static_cast<int>(number);
-      table.Resize(LevelOf(level).tableMb);
+      const std::size_t megabytes = static_cast<std::size_t>(LevelOf(level).tableMb);
+      table.Resize(mostMb > 0 ? std::min(megabytes, mostMb) : megabytes);
     }
   } else {
     Fault("no option '" + name + "'");
@@ -315,6 +343,7 @@ void Uci::SetPosition(const std::vector<std::string>& words) {
   int half = fen.size() > 4 ? std::stoi(fen[4]) : 0;
   int full = fen.size() > 5 ? std::stoi(fen[5]) : 1;
   Position now = PositionOf(*setup);
+  now.SetRules(variant);
   if (movesAt != words.end()) {
     for (auto word = movesAt + 1; word != words.end(); ++word) {
       const std::optional<Move> move = ParseMove(*word);
@@ -339,6 +368,20 @@ void Uci::SetPosition(const std::vector<std::string>& words) {
 }
 
 void Uci::Go(const std::vector<std::string>& words) {
+  if (words.size() >= 2 && words[1] == "perft") {
+    std::uint64_t depth = 0;
+    if (words.size() != 3 || !ParseNumber(words[2], MAX_PERFT, depth) || depth < 1) {
+      Fault("go perft takes one depth from 1 to " + std::to_string(MAX_PERFT));
+      return;
+    }
+    Perft(mostPerft > 0 ? std::min(static_cast<int>(depth), mostPerft) : static_cast<int>(depth));
+    return;
+  }
+  // A GUI waits for the answer to every search, also to one it asked for badly.
+  const auto refuse = [this](const std::string& fault) {
+    Fault(fault);
+    out << "bestmove (none)" << std::endl;
+  };
   Limits limits;
   std::uint64_t times[2] = {};  // wtime and btime
   std::uint64_t increments[2] = {};
@@ -354,14 +397,14 @@ void Uci::Go(const std::vector<std::string>& words) {
     if (word == "searchmoves") {
       // Every word after it is a move.
       if (i + 1 == words.size()) {
-        Fault("searchmoves names no move");
+        refuse("searchmoves names no move");
         return;
       }
       const std::vector<Move> legal = PlayableMoves(position);
       for (++i; i < words.size(); ++i) {
         const std::optional<Move> move = ParseMove(words[i]);
         if (!move || std::find(legal.begin(), legal.end(), *move) == legal.end()) {
-          Fault("searchmoves: '" + words[i] + "' is not a legal move here");
+          refuse("searchmoves: '" + words[i] + "' is not a legal move here");
           return;
         }
         limits.searchMoves.push_back(*move);
@@ -369,34 +412,26 @@ void Uci::Go(const std::vector<std::string>& words) {
       break;
     }
     const bool known = word == "depth" || word == "nodes" || word == "movetime" ||
-                       word == "perft" || word == "wtime" || word == "btime" || word == "winc" ||
-                       word == "binc" || word == "movestogo";
+                       word == "wtime" || word == "btime" || word == "winc" || word == "binc" ||
+                       word == "movestogo";
     if (!known) {
-      Fault("go: unknown argument '" + word + "'");
+      refuse("go: unknown argument '" + word + "'");
       return;
     }
     if (i + 1 == words.size() || !ParseNumber(words[i + 1], 1000000000000000ULL, number)) {
-      Fault("go: '" + word + "' needs a number");
+      refuse("go: '" + word + "' needs a number");
       return;
     }
     ++i;
-    if (word == "perft") {
-      if (words.size() != 3 || number < 1 || number > MAX_PERFT) {
-        Fault("go perft takes one depth from 1 to " + std::to_string(MAX_PERFT));
-        return;
-      }
-      Perft(static_cast<int>(number));
-      return;
-    }
     if (word == "depth") {
       if (number < 1 || number > MAX_DEPTH) {
-        Fault("go depth is 1 to " + std::to_string(MAX_DEPTH));
+        refuse("go depth is 1 to " + std::to_string(MAX_DEPTH));
         return;
       }
       limits.depth = static_cast<int>(number);
     } else if (word == "nodes" || word == "movetime") {
       if (number < 1) {
-        Fault("go " + word + " is at least 1");
+        refuse("go " + word + " is at least 1");
         return;
       }
       if (word == "nodes") limits.nodes = number;
@@ -442,6 +477,19 @@ bool Uci::DuringSearch(const std::string& line) {
   return false;
 }
 
+void Uci::PrintInfo(const Info& found) {
+  out << "info depth " << found.depth << " score ";
+  // Mate in moves, as UCI counts them: the plies to the capture, halved upwards.
+  if (found.winInPlies)
+    out << "mate " << (*found.winInPlies > 0 ? (*found.winInPlies + 1) / 2 : *found.winInPlies / 2);
+  else out << "cp " << found.score;
+  out << " nodes " << found.nodes << " nps "
+      << found.nodes * 1000 / static_cast<std::uint64_t>(found.milliseconds + 1) << " time "
+      << found.milliseconds << " pv";
+  for (const Move& move : found.pv) out << " " << MoveText(move);
+  out << std::endl;
+}
+
 void Uci::Go(Limits limits) {
   stopped = false;
   const auto stop = [this] {
@@ -449,24 +497,14 @@ void Uci::Go(Limits limits) {
     while (!stopped && poll(line)) stopped = DuringSearch(line);
     return stopped;
   };
-  const auto info = [this](const Info& found) {
-    out << "info depth " << found.depth << " score ";
-    // Mate in moves, as UCI counts them: the plies to the capture, halved upwards.
-    if (found.winInPlies)
-      out << "mate "
-          << (*found.winInPlies > 0 ? (*found.winInPlies + 1) / 2 : *found.winInPlies / 2);
-    else out << "cp " << found.score;
-    out << " nodes " << found.nodes << " nps "
-        << found.nodes * 1000 / static_cast<std::uint64_t>(found.milliseconds + 1) << " time "
-        << found.milliseconds << " pv";
-    for (const Move& move : found.pv) out << " " << MoveText(move);
-    out << std::endl;
-  };
+  const auto info = [this](const Info& found) { PrintInfo(found); };
   Choice choice;
   if (limits.depth == 0 && limits.nodes == 0 && limits.movetimeMs == 0 && !limits.infinite) {
     limits.nodes = LimitsOf(level, false).nodes;
     choice = ChoiceOf(level, position.GetKey());
   }
+  if (mostNodes > 0)
+    limits.nodes = std::min(limits.nodes > 0 ? limits.nodes : mostNodes, mostNodes);
   Outcome outcome;
   if (!PlayableMoves(position).empty())
     outcome = Search(position, table, limits, stop, info, choice);
@@ -478,6 +516,18 @@ void Uci::Go(Limits limits) {
       break;
     }
     stopped = DuringSearch(line);
+  }
+  if (outcome.best) {
+    // However the search ended, the last word on it names the move played first.
+    Info last;
+    last.depth = std::max(outcome.depth, 1);
+    last.score = outcome.chosenScore;
+    if (last.score >= WIN_BOUND) last.winInPlies = WIN - last.score;
+    if (last.score <= -WIN_BOUND) last.winInPlies = -(WIN + last.score);
+    last.nodes = outcome.nodes;
+    last.milliseconds = outcome.milliseconds;
+    last.pv = outcome.pv;
+    PrintInfo(last);
   }
   out << "bestmove " << (outcome.best ? MoveText(*outcome.best) : "(none)") << std::endl;
 }

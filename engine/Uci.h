@@ -6,6 +6,7 @@
 // search is the engine's. Bad input is named on the error stream and changes nothing.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -19,8 +20,10 @@
 
 namespace engine {
 
-// The variant that this game's rules are declared as.
+// The names of the rules as UCI_Variant gives them: this game's, the default, and
+// the referee's of a match against Fairy-Stockfish.
 constexpr const char* UCI_VARIANT = "kivo";
+constexpr const char* UCI_VARIANT_XQGAME = "xqgame";
 
 std::string SquareText(Square square);
 std::string MoveText(Move move);
@@ -41,13 +44,19 @@ class Uci {
   // One command line; false once the engine should end.
   bool Handle(const std::string& line);
 
+  // Bounds for a fuzzer, which must answer every input within a second: the nodes of
+  // any search, the depth of perft and the table's size.
+  void Cap(std::uint64_t nodes, int perftDepth, std::size_t tableMb);
+
  private:
+  bool HandleOne(const std::string& line);
   void Identify();
   void SetOption(const std::vector<std::string>& words);
   void SetPosition(const std::vector<std::string>& words);
   void Go(const std::vector<std::string>& words);
   void Perft(int depth);
   void Go(Limits limits);
+  void PrintInfo(const Info& found);
   // A line read while searching: true when it stops the search.
   bool DuringSearch(const std::string& line);
   void Fault(const std::string& message);
@@ -61,9 +70,13 @@ class Uci {
   int halfMoves = 0;
   int fullMoves = 1;
   int level = DEFAULT_LEVEL;
+  Rules variant = Rules::Kivo;  // for the next position command
   bool stopped = false;
   bool quitting = false;
-  std::vector<std::string> pending;  // commands that came during a search
+  std::uint64_t mostNodes = 0;
+  int mostPerft = 0;
+  std::size_t mostMb = 0;
+  std::deque<std::string> pending;  // commands that came during a search
 };
 
 }  // namespace engine

@@ -13,32 +13,54 @@
 namespace {
 
 // Lines from standard input, read by hand so that a poll and a waiting read see the
-// same buffer; the end of input reads as "quit".
+// same buffer; the end of input reads as "quit". A line longer than MAX_LINE is
+// dropped to its end, with one line on the error stream, and never held whole.
 class Input {
  public:
+  static constexpr std::size_t MAX_LINE = 1 << 20;
+
   bool Next(std::string& line, bool block) {
     for (;;) {
-      const std::size_t end = buffer.find('\n');
+      // Only what came since the last look can hold the line's end.
+      const std::size_t end = buffer.find('\n', scanned);
       if (end != std::string::npos) {
-        line = buffer.substr(0, end);
+        const bool keep = !dropping;
+        if (keep) line.assign(buffer, start, end - start);
+        start = scanned = end + 1;
+        dropping = false;
+        // Lines read are let go in bulk, so that many short ones cost no more than one.
+        if (start > buffer.size() / 2) {
+          buffer.erase(0, start);
+          start = scanned = 0;
+        }
+        if (!keep) continue;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        buffer.erase(0, end + 1);
         return true;
       }
-      if (ended) {
-        if (buffer.empty()) {
-          line = "quit";
-          return !quitSent && (quitSent = true);
-        }
-        line.swap(buffer);
+      scanned = buffer.size();
+      if (buffer.size() - start > MAX_LINE) {
+        if (!dropping)
+          std::cerr << "kivo-engine: a line longer than " << MAX_LINE << " bytes is ignored"
+                    << std::endl;
+        dropping = true;
         buffer.clear();
-        return true;
+        start = scanned = 0;
+      }
+      if (ended) {
+        if (buffer.size() > start && !dropping) {
+          line.assign(buffer, start, std::string::npos);
+          buffer.clear();
+          start = scanned = 0;
+          return true;
+        }
+        line = "quit";
+        return !quitSent && (quitSent = true);
       }
       pollfd in = {STDIN_FILENO, POLLIN, 0};
       const int ready = poll(&in, 1, block ? -1 : 0);
       if (ready < 0 && errno == EINTR) continue;
       if (ready == 0) return false;
-      char chunk[4096];
+      char chunk[65536];
       const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) ended = true;
@@ -48,6 +70,9 @@ class Input {
 
  private:
   std::string buffer;
+  std::size_t start = 0;    // where the next line begins in buffer
+  std::size_t scanned = 0;  // buffer holds no line end before this
+  bool dropping = false;    // within a line too long to keep
   bool ended = false;
   bool quitSent = false;
 };

@@ -3,9 +3,11 @@
 // Score.txt.
 //
 // Input layout: one flag byte (bit 0: a Score.txt exists, bit 1: the terminal is
-// UTF-8, bit 2: a quiet after each piece of what is typed), then the file's bytes up to the first
-// NUL, then what the user types. What is typed also goes through the key decoder and the line
-// editor that a terminal's move prompt reads with, in pieces as a slow line brings them.
+// UTF-8, bit 2: the computer plays the top side, and the person's words count,
+// bit 3: a quiet after each piece of what is typed), then the file's bytes up to
+// the first NUL, then what the user types. What is typed also goes through the key
+// decoder and the line editor that a terminal's move prompt reads with, in pieces
+// as a slow line brings them.
 
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "console/LineEditor.h"
 #include "console/NullOutput.h"
 #include "game/Menu.h"
+#include "players/Computer.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char folder[] = "/tmp/kivo-fuzz-XXXXXX";
@@ -47,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (editor.Take(key, echo) == console::LineEditor::Outcome::Ended) echo.clear();
       if (echo.size() > 4096) echo.clear();
     }
-    if (flags & 4) decoder.Expire();
+    if (flags & 8) decoder.Expire();
   }
   console::WithoutMouseReports(typed);
 
@@ -59,6 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console::NullBuffer null;
   std::ostream out(&null);
   console::Attach(in, out, encoding, false);
-  RunKivo();
+  if ((flags & 4) == 0) {
+    RunKivo();
+    return 0;
+  }
+  // The lowest levels, so that an input of many moves and hints stays quick.
+  Computer computer(1, 0);
+  computer.UseHintLevel(1);
+  RunKivo(&computer);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "game/Options.h"
 
+#include <cstdint>
+
 #include "engine/Engine.h"
 
 // The help and the manual give the levels in words.
@@ -21,6 +23,20 @@ int LevelOf(const std::string& typed) {
     return 0;
   const int level = std::stoi(typed);
   return level >= engine::MIN_LEVEL && level <= engine::MAX_LEVEL ? level : 0;
+}
+
+// A seed as typed: decimal digits only, up to the largest 64-bit number.
+std::optional<std::uint64_t> SeedOf(const std::string& typed) {
+  if (typed.empty() || typed.size() > 20 ||
+      typed.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  std::uint64_t seed = 0;
+  for (const char digit : typed) {
+    const std::uint64_t value = static_cast<std::uint64_t>(digit - '0');
+    if (seed > (UINT64_MAX - value) / 10) return std::nullopt;
+    seed = seed * 10 + value;
+  }
+  return seed;
 }
 
 }  // namespace
@@ -62,6 +78,13 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       return Refuse("option '--mouse' requires an argument");
     } else if (argument.rfind("--mouse=", 0) == 0) {
       return Refuse("invalid argument '" + argument.substr(8) + "' for '--mouse' (auto or never)");
+    } else if (argument.rfind("--seed=", 0) == 0) {
+      options.seed = SeedOf(argument.substr(7));
+      if (!options.seed)
+        return Refuse("invalid argument '" + argument.substr(7) +
+                      "' for '--seed' (a number from 0 to " + std::to_string(UINT64_MAX) + ")");
+    } else if (argument == "--seed") {
+      return Refuse("option '--seed' requires an argument");
     } else if (argument == "--ambiwidth=auto") {
       options.ambiwidth = console::AmbiWidth::Auto;
     } else if (argument == "--ambiwidth=single") {
@@ -77,5 +100,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       return Refuse("unrecognized option '" + argument + "'");
     }
   }
+  // A seed is for the computer's choices; without the computer it would mean nothing.
+  if (options.seed && options.aiLevel == 0 && options.action == Options::Action::Play)
+    return Refuse("option '--seed' needs '--ai'");
   return options;
 }

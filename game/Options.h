@@ -2,6 +2,8 @@
 
 // The command line: read once here and handed down as plain values.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +18,11 @@ struct Options {
   enum class Action { Play, Help, Version, Refuse } action = Action::Play;
   ColorWhen color = ColorWhen::Auto;
   console::AmbiWidth ambiwidth = console::AmbiWidth::Auto;
-  bool mouse =
-      true;         // --mouse=auto: clicks answer the move prompts where the terminal reports them
+  // --mouse=auto: clicks answer the move prompts where the terminal reports them.
+  bool mouse = true;
   int aiLevel = 0;  // the computer's level when it plays the top side; 0 when people play both
+  // With the computer: makes its choices among near-equal moves the same in every run.
+  std::optional<std::uint64_t> seed;
   std::string problem;  // with Refuse: what was wrong, in one line
 };
 
@@ -57,6 +61,8 @@ constexpr std::string_view HELP_TEXT =
     "                      'never' leaves the mouse to the terminal. Hold Shift to\n"
     "                      select text while clicks go to the game; after a\n"
     "                      killed game, 'reset' gives the terminal back\n"
+    "      --seed=N        with --ai, the same N, level and answers give the same\n"
+    "                      games (without it, each game differs)\n"
     "      --help          show this help and exit\n"
     "      --version       show the version and exit\n"
     "\n"

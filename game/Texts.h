@@ -48,3 +48,52 @@ constexpr SideTexts AI_TEXTS = {
     "AI setting(\xD0\xD0/\xC1\xD0): ",        // AI setting(行/列):
     "AI set is not number...",
 };
+
+// Against the computer, the person may type a word instead of a square; each word
+// is a whole line. These are what those words print.
+// 可在提示符下输入: undo 悔棋, hint 提示, resign 认输, help 帮助
+constexpr std::string_view WORDS_LINE =
+    "\xBF\xC9\xD4\xDA\xCC\xE1\xCA\xBE\xB7\xFB\xCF\xC2\xCA\xE4\xC8\xEB: undo \xBB\xDA\xC6\xE5, "
+    "hint \xCC\xE1\xCA\xBE, resign \xC8\xCF\xCA\xE4, help \xB0\xEF\xD6\xFA";
+constexpr std::string_view NOTHING_TO_UNDO =  // 没有可以悔的棋
+    "\xC3\xBB\xD3\xD0\xBF\xC9\xD2\xD4\xBB\xDA\xB5\xC4\xC6\xE5";
+constexpr std::string_view HINT_LABEL = "\xCC\xE1\xCA\xBE: ";   // 提示:
+constexpr std::string_view AI_MOVED = "AI \xD7\xDF\xC1\xCB: ";  // AI 走了:
+constexpr std::string_view MOVE_ARROW = " \xA1\xFA ";           //  →
+constexpr std::string_view NO_POINTS =  // 本局悔过棋或用过提示, 赢了也不加分
+    "\xB1\xBE\xBE\xD6\xBB\xDA\xB9\xFD\xC6\xE5\xBB\xF2\xD3\xC3\xB9\xFD\xCC\xE1\xCA\xBE, "
+    "\xD3\xAE\xC1\xCB\xD2\xB2\xB2\xBB\xBC\xD3\xB7\xD6";
+constexpr std::string_view WORDS_HELP[] = {
+    // undo, u, 悔, 悔棋: 收回您的上一步和电脑的应着
+    "undo, u, \xBB\xDA, \xBB\xDA\xC6\xE5: \xCA\xD5\xBB\xD8\xC4\xFA\xB5\xC4\xC9\xCF\xD2\xBB\xB2\xBD"
+    "\xBA\xCD\xB5\xE7\xC4\xD4\xB5\xC4\xD3\xA6\xD7\xC5",
+    // hint, h, 提示: 电脑为您提示一步
+    "hint, h, \xCC\xE1\xCA\xBE: \xB5\xE7\xC4\xD4\xCE\xAA\xC4\xFA\xCC\xE1\xCA\xBE\xD2\xBB\xB2\xBD",
+    // resign, 认输: 认输, 本局算输
+    "resign, \xC8\xCF\xCA\xE4: \xC8\xCF\xCA\xE4, \xB1\xBE\xBE\xD6\xCB\xE3\xCA\xE4",
+    // help, ?, ？, 帮助: 显示这张单子
+    "help, ?, \xA3\xBF, \xB0\xEF\xD6\xFA: \xCF\xD4\xCA\xBE\xD5\xE2\xD5\xC5\xB5\xA5\xD7\xD3",
+};
+
+enum class Word { None, Undo, Hint, Resign, Help };
+
+// The words as typed: letters in any case, Chinese in GBK.
+struct WordSpelling {
+  std::string_view gbk;
+  Word word;
+};
+constexpr WordSpelling WORD_SPELLINGS[] = {
+    {"undo", Word::Undo},
+    {"u", Word::Undo},
+    {"\xBB\xDA", Word::Undo},          // 悔
+    {"\xBB\xDA\xC6\xE5", Word::Undo},  // 悔棋
+    {"hint", Word::Hint},
+    {"h", Word::Hint},
+    {"\xCC\xE1\xCA\xBE", Word::Hint},  // 提示
+    {"resign", Word::Resign},
+    {"\xC8\xCF\xCA\xE4", Word::Resign},  // 认输
+    {"help", Word::Help},
+    {"?", Word::Help},
+    {"\xA3\xBF", Word::Help},          // ？
+    {"\xB0\xEF\xD6\xFA", Word::Help},  // 帮助
+};

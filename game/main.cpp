@@ -34,8 +34,9 @@ int main(int argc, char** argv) {
   console::AttachStandard({options.color, options.ambiwidth, std::getenv("TERM"),
                            std::getenv("NO_COLOR"), options.mouse});
   if (options.aiLevel == 0) return RunKivo();
-  Computer computer(options.aiLevel);
-  // Levels are node budgets; the cap only keeps a slow machine from waiting long.
-  computer.UseTimeCap(true);
+  Computer computer(options.aiLevel, options.seed);
+  // Levels are node budgets; the cap only keeps a slow machine from waiting long,
+  // and would make a seeded run depend on the machine.
+  computer.UseTimeCap(!options.seed);
   return RunKivo(&computer);
 }

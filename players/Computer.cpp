@@ -1,6 +1,11 @@
 #include "players/Computer.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
 #include "board/Layout.h"
+#include "engine/Zobrist.h"
 
 namespace {
 
@@ -51,10 +56,44 @@ engine::Setup SetupOf(const ChessBoard& board, std::string_view sideToMove) {
   return setup;
 }
 
+void Computer::NewGame() {
+  // Each game of a seeded run has its own seed, the same in every such run.
+  if (seed_) {
+    engine_.NewGame(engine::zobrist::Mix(*seed_ + games_++));
+    return;
+  }
+  std::random_device system;
+  engine_.NewGame(engine::Key{system()} << 32 ^ system());
+}
+
+std::optional<engine::Move> Computer::Hint(Player& player, bool inHand,
+                                           const std::function<void()>& tick) {
+  ChessBoard board = theBoard;
+  std::vector<engine::Move> among;
+  // heldId keeps the last piece moved once it is set down, so only the caller knows.
+  const Chess* held = inHand ? player.PieceOfId(player.heldId) : nullptr;
+  if (held != nullptr) {
+    board.cells[held->row][held->col] = player.heldGlyph;
+    for (int row = 1; row <= 10; ++row)
+      for (int col = 1; col <= 9; ++col)
+        if (held->CanReach(row, col)) among.push_back({{held->row, held->col}, {row, col}});
+    if (among.empty()) return std::nullopt;
+  }
+  adviser_.SetPlayed(engine_.Played());
+  return adviser_.Suggest(SetupOf(board, player.side), hintLevel_, among, tick);
+}
+
 std::optional<engine::Move> Computer::Choose(Player& player, const std::function<void()>& tick) {
   const std::optional<engine::Move> move =
       engine_.Choose(SetupOf(theBoard, player.side), level_, tick);
   if (move && Allows(player, *move)) return move;
+#ifdef KIVO_LOUD_FALLBACK
+  // A build with tests stops here: the engine and the pieces disagree on the rules.
+  if (move) {
+    std::fprintf(stderr, "kivo: the game refused the engine's move\n");
+    std::abort();
+  }
+#endif
   // The engine plays the same rules; should it ever disagree, the game's own pieces
   // have the last word.
   return FirstAllowed(player);

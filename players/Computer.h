@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "board/ChessBoard.h"
 #include "engine/Engine.h"
@@ -12,22 +15,48 @@
 // move; a piece's kind and side are told by its glyph, as everywhere in the game.
 engine::Setup SetupOf(const ChessBoard& board, std::string_view sideToMove);
 
+// The level that suggests a move to the person, without a level's margin.
+constexpr int HINT_LEVEL = 9;
+
 // The computer's side of a game: it reads the position from theBoard and asks the
 // engine. It lives for the whole run; each game starts with NewGame.
 class Computer {
  public:
-  explicit Computer(int level) : level_(level) {}
+  // With a seed, the games of a run are the same whenever the same answers are
+  // typed; without one, each game draws its own from the system.
+  explicit Computer(int level, std::optional<std::uint64_t> seed = std::nullopt)
+      : level_(level), seed_(seed) {}
 
-  void NewGame() { engine_.NewGame(); }
-  void UseTimeCap(bool on) { engine_.UseTimeCap(on); }
+  // Forgets the last game, and picks how this one chooses among near-equal moves.
+  void NewGame();
+  void UseTimeCap(bool on) {
+    engine_.UseTimeCap(on);
+    adviser_.UseTimeCap(on);
+  }
   int Level() const { return level_; }
+  // The level of the hints; HINT_LEVEL unless a quick one is needed.
+  void UseHintLevel(int level) { hintLevel_ = level; }
 
   // The move that player makes now, one that its pieces' maps allow, so that
   // GetChess and SetChess accept it; nothing when none of its pieces can move. tick
   // is called every few milliseconds while the engine searches.
   std::optional<engine::Move> Choose(Player& player, const std::function<void()>& tick = {});
 
+  // The move the computer would make for player, from an engine of its own, so that
+  // the game's engine learns nothing from it. With inHand, the piece in hand counts
+  // as standing on its square, and only its moves are weighed.
+  std::optional<engine::Move> Hint(Player& player, bool inHand,
+                                   const std::function<void()>& tick = {});
+
+  // The positions of this game as the engine counts them for repetitions.
+  const std::vector<engine::Key>& Played() const { return engine_.Played(); }
+  void SetPlayed(std::vector<engine::Key> played) { engine_.SetPlayed(std::move(played)); }
+
  private:
   engine::Engine engine_;
+  engine::Engine adviser_;
   int level_;
+  int hintLevel_ = HINT_LEVEL;
+  std::optional<std::uint64_t> seed_;
+  std::uint64_t games_ = 0;
 };

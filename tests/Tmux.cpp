@@ -128,7 +128,18 @@ std::string LastLine(const std::vector<std::string>& screen) {
 std::vector<std::string> Tmux::OpenGame() {
   WaitFor("您的选择：");
   Type("1");
-  WaitFor("(按任意键继续)...");
+  // Against the computer, a line naming the words follows the start text.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (std::string last; std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+    last = LastLine(Screen());
+    last.erase(last.find_last_not_of(' ') + 1);
+    const auto endsWith = [&last](const std::string& text) {
+      return last.size() >= text.size() &&
+             last.compare(last.size() - text.size(), text.size(), text) == 0;
+    };
+    if (endsWith("(按任意键继续)...") || endsWith("help 帮助")) break;
+  }
   Type("");
   return WaitFor("Your getting chess(行/列):");
 }

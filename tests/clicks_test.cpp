@@ -324,3 +324,25 @@ TEST_F(Clicks, AResizeOrCtrlLRedraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// Against the computer the prompts also take words; a click is a square all the
+// same, and a typed word still counts.
+TEST_F(Clicks, WithTheComputerAClickIsASquareAndWordsStillCount) {
+  const Geometry at{false};
+  const auto terminal = Open(PseudoTerminal::Answers::Narrow, 45, 100, "--ai=1");
+  std::size_t mark = terminal->Output().size();
+  terminal->Type(Click(at.X(5), at.Y(7)));
+  ASSERT_TRUE(Await(*terminal, mark, SET, 5));
+  EXPECT_EQ(Since(*terminal, mark).find("7 5\n"), 0u);
+  mark = terminal->Output().size();
+  terminal->Type("help\n");
+  ASSERT_TRUE(Await(*terminal, mark, SET, 5)) << "the help, and the prompt again";
+  mark = terminal->Output().size();
+  terminal->Type("6 5\n");
+  EXPECT_TRUE(Await(*terminal, mark, "AI setting chess(行/列): ", 10)) << "the computer moved";
+  EXPECT_EQ(Since(*terminal, mark).find("not number"), std::string::npos);
+}
+
+}  // namespace

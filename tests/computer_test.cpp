@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "board/ChessBoard.h"
+#include "board/Glyphs.h"
+#include "board/Layout.h"
 #include "engine/Engine.h"
 #include "players/Computer.h"
 #include "tests/Files.h"
@@ -29,6 +32,7 @@ const std::string AI_SET = "AI setting chess(行/列): ";
 const std::string QUESTION = "是否继续下一次游戏（Y/N）: ";
 const std::string YOUR_WIN = "唉！真失败！您赢了！";
 const std::string AI_WIN = "你个大笨蛋！输了吧！哈哈！";
+const std::string NO_POINTS = "本局悔过棋或用过提示, 赢了也不加分";
 // What must never appear when every move is one the rules allow and the computer
 // reads no input: refusals, the not-a-number texts and the short prompts.
 const std::vector<std::string> NEVER = {
@@ -141,19 +145,24 @@ struct Game {
 // position that the dialogue shows. With stopAfter, the input ends at the person's
 // prompt after that many of its moves; otherwise the game runs to its end, the
 // series is declined, and the score is recorded under the name Tester.
+// With undoAt, the person takes its last move back once, at its prompt after that
+// many moves, and plays on from the board before it.
 Game PlayAgainst(int level, int personLevel, const std::string& seededScores = "",
-                 int stopAfter = -1) {
+                 int stopAfter = -1, int undoAt = -1) {
   Game game;
   ScratchDir dir;
   if (!seededScores.empty()) WriteFile(dir.File("Score.txt"), seededScores);
   RunOptions options = KivoIn(dir.Path());
   options.command.push_back("--ai=" + std::to_string(level));
+  options.command.push_back("--seed=1");
   Child kivo(options);
   kivo.Write("1\n\n");
 
   engine::Engine person;
   person.NewGame();
   engine::Setup setup = StartingSetup();
+  // The setup at each of the person's prompts.
+  std::vector<engine::Setup> before;
   std::size_t offset = 0;
   constexpr int MAX_MOVES = 300;
   while (game.personMoves < MAX_MOVES) {
@@ -183,11 +192,27 @@ Game PlayAgainst(int level, int personLevel, const std::string& seededScores = "
       // The result is the last text before the empty line above the question.
       const std::string before = part.substr(0, part.rfind(INDENT + QUESTION) - 2);
       game.result = before.substr(before.rfind(INDENT) + INDENT.size());
+      // After a win that earns nothing, a line says why.
+      if (game.result == NO_POINTS) {
+        const std::string result = before.substr(0, before.rfind(INDENT) - 1);
+        game.result = result.substr(result.rfind(INDENT) + INDENT.size());
+      }
       break;
     }
     const std::optional<engine::Setup> shown = LastBoard(part);
     EXPECT_TRUE(shown && SamePieces(*shown, setup)) << "the board shows the moves played";
     if (game.personMoves == stopAfter) break;
+    before.resize(static_cast<std::size_t>(game.personMoves));
+    before.push_back(setup);
+    if (game.personMoves == undoAt && game.personMoves > 0) {
+      undoAt = -1;
+      offset = kivo.Output().size();
+      kivo.Write("undo\n");
+      --game.personMoves;
+      --game.computerMoves;
+      setup = before[static_cast<std::size_t>(game.personMoves)];
+      continue;
+    }
 
     const std::optional<engine::Move> move = person.Choose(setup, personLevel);
     EXPECT_TRUE(move.has_value()) << "the person has a move";
@@ -245,6 +270,15 @@ TEST_F(ComputerGame, APersonWhoLosesLosesFiveOnTheLeaderboard) {
             << game.output.substr(start, end - start) << "\n";
 }
 
+TEST_F(ComputerGame, AWinAfterTakingAMoveBackEarnsNothing) {
+  const Game game = PlayAgainst(WEAK, STRONG, "A -10\nB -20\nC -30\nD -40\nE -50\n", -1, 3);
+  EXPECT_EQ(game.result, YOUR_WIN) << game.personMoves << " moves";
+  EXPECT_NE(game.output.find(YOUR_WIN + "\n" + INDENT + NO_POINTS + "\n\n" + INDENT + QUESTION),
+            std::string::npos)
+      << "the result, then why nothing was added";
+  EXPECT_EQ(game.scores, "Tester 0\nA -10\nB -20\nC -30\nD -40\n");
+}
+
 // Two runs, each to the person's prompt after its twelfth move, where the input
 // ends: the same transcript, and the program ends there as without the computer.
 TEST_F(ComputerGame, TheSameGameTwiceGivesTheSameTranscript) {
@@ -282,6 +316,7 @@ TEST_F(ComputerGame, TheComputerReadsNothingAndMovesOnlyWhileThereIsInput) {
     ScratchDir dir;
     RunOptions options = KivoIn(dir.Path());
     options.command.push_back("--ai=2");
+    options.command.push_back("--seed=2");
     options.timeoutSeconds = STEP_SECONDS;
     const RunResult run = RunProgram(options, c.input);
     SCOPED_TRACE(c.input);
@@ -301,6 +336,198 @@ TEST_F(ComputerGame, TheComputerReadsNothingAndMovesOnlyWhileThereIsInput) {
     ASSERT_GE(run.output.size(), end.size());
     EXPECT_EQ(run.output.substr(run.output.size() - end.size()), end);
     EXPECT_FALSE(std::filesystem::exists(dir.File("Score.txt")));
+  }
+}
+
+// A run of kivo against the computer on a pipe, seeded, so that it plays the same
+// game every time.
+RunResult RunAgainst(const std::string& input, int level = 1, const std::string& seed = "1") {
+  ScratchDir dir;
+  RunOptions options = KivoIn(dir.Path());
+  options.command.push_back("--ai=" + std::to_string(level));
+  if (!seed.empty()) options.command.push_back("--seed=" + seed);
+  options.timeoutSeconds = STEP_SECONDS;
+  return RunProgram(options, input);
+}
+
+// The drawing of the board as it stood at each of the person's pick-up prompts.
+std::vector<std::string> BoardsAtPrompts(const std::string& output) {
+  std::vector<std::string> boards;
+  for (std::size_t at = 0; (at = output.find(YOUR_GET, at)) != std::string::npos;
+       at += YOUR_GET.size()) {
+    const std::size_t top = output.rfind("┌", at);
+    const std::size_t start = output.rfind('\n', top) + 1;
+    const std::size_t bottom = output.find('\n', output.rfind("┘", at));
+    boards.push_back(top == std::string::npos ? "" : output.substr(start, bottom - start));
+  }
+  return boards;
+}
+
+// The computer's answers, in order.
+std::vector<engine::Move> ComputerMoves(const std::string& output) {
+  std::vector<engine::Move> moves;
+  for (std::size_t at = 0;;) {
+    const std::optional<engine::Square> from = AnswerAfter(output, AI_GET, at);
+    const std::optional<engine::Square> to = AnswerAfter(output, AI_SET, at);
+    if (!from || !to) return moves;
+    moves.push_back({*from, *to});
+  }
+}
+
+std::size_t CountIn(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size())
+    ++count;
+  return count;
+}
+
+const std::string NOTHING_TO_UNDO = "没有可以悔的棋";
+
+// The person's cannon takes a horse over the computer's cannon, the computer answers,
+// the person moves again; two takebacks go back to the starting board with the
+// horse on it, and the pieces move there as at the start.
+TEST(Takeback, UndoGoesBackMoveByMoveAndTheCapturedPieceReturns) {
+  const RunResult run = RunAgainst("1\n\n8 2\n1 2\n7 7\n6 7\nundo\nundo\nundo\n8 2\n1 2\n");
+  const std::vector<std::string> boards = BoardsAtPrompts(run.output);
+  // The start, after the capture, after the second move, after each undo, after the
+  // refused third undo (the same prompt again), after the capture played again.
+  ASSERT_GE(boards.size(), 5u) << run.output;
+  EXPECT_EQ(boards.size(), 7u);
+  EXPECT_FALSE(boards[0] == boards[1]);
+  EXPECT_TRUE(boards[3] == boards[1]) << "the first undo goes back one move of each side";
+  EXPECT_TRUE(boards[4] == boards[0]) << "the second goes back to the start, the horse back";
+  EXPECT_NE(boards[0].find("│ ⒈ │ 車│ 馬│"), std::string::npos);
+  EXPECT_EQ(CountIn(run.output,
+                    INDENT + YOUR_GET + INDENT + NOTHING_TO_UNDO + "\n\n" + INDENT + YOUR_GET),
+            1u)
+      << "nothing left to take back";
+  EXPECT_EQ(ComputerMoves(run.output).size(), 3u) << "the capture is allowed again";
+  for (const std::string& never : NEVER) EXPECT_EQ(run.output.find(never), std::string::npos);
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(Takeback, UndoAtTheSettingPromptPutsThePieceBack) {
+  const RunResult run = RunAgainst("1\n\n7 3\nundo\n7 3\n6 3\n");
+  const std::vector<std::string> boards = BoardsAtPrompts(run.output);
+  ASSERT_EQ(boards.size(), 3u) << run.output;
+  EXPECT_TRUE(boards[1] == boards[0]) << "the soldier is back where it was lifted";
+  EXPECT_NE(run.output.find(INDENT + YOUR_SET + "\n"), std::string::npos) << "a line end";
+  EXPECT_EQ(ComputerMoves(run.output).size(), 1u) << "then the same soldier moves";
+  for (const std::string& never : NEVER) EXPECT_EQ(run.output.find(never), std::string::npos);
+}
+
+// A word is a whole line typed where a row would begin; anywhere else it is text as
+// before, and without the computer there are no words.
+TEST(Takeback, OnlyAWholeLineBeforeARowIsAWord) {
+  const std::string notNumber = "Your set is not number...";
+  struct Case {
+    std::string args;
+    std::string input;
+    std::size_t notNumbers;
+    std::size_t nothingToUndo;
+  };
+  const Case cases[] = {
+      {"--ai=1", "1\n\nundo\n", 0, 1},        {"--ai=1", "1\n\n  UnDo \t\n", 0, 1},
+      {"--ai=1", "1\n\n悔棋\n", 0, 1},        {"--ai=1", "1\n\n\n\nu\n", 0, 1},
+      {"--ai=1", "1\n\n5\nundo\n", 1, 0},     {"--ai=1", "1\n\n0 0 undo\n", 1, 0},
+      {"--ai=1", "1\n\nundo please\n", 1, 0}, {"", "1\n\nundo\n", 1, 0},
+      {"", "1\n\n7 3\nhint\n", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args + " " + c.input);
+    ScratchDir dir;
+    RunOptions options = KivoIn(dir.Path());
+    if (!c.args.empty()) options.command.insert(options.command.end(), {c.args, "--seed=1"});
+    const RunResult run = RunProgram(options, c.input);
+    EXPECT_EQ(CountIn(run.output, notNumber), c.notNumbers);
+    EXPECT_EQ(CountIn(run.output, NOTHING_TO_UNDO), c.nothingToUndo);
+  }
+}
+
+TEST(Takeback, HelpListsTheWords) {
+  const RunResult run = RunAgainst("1\n\nhelp\n?\n？\n帮助\n");
+  EXPECT_EQ(CountIn(run.output, "可在提示符下输入: undo 悔棋, hint 提示, resign 认输, help 帮助"),
+            1u)
+      << "named once, after the start text";
+  EXPECT_EQ(CountIn(run.output, INDENT + "undo, u, 悔, 悔棋: "), 4u);
+  EXPECT_EQ(CountIn(run.output, INDENT + "help, ?, ？, 帮助: "), 4u);
+  EXPECT_EQ(CountIn(run.output, "\n\n" + INDENT + YOUR_GET), 4u) << "then the long prompt";
+}
+
+TEST(Resign, LosesTheGameAndFive) {
+  for (const char* input : {"1\n\nresign\ny\n\n", "1\n\n7 3\n认输\ny\n\n"}) {
+    SCOPED_TRACE(input);
+    const RunResult run = RunAgainst(input);
+    EXPECT_NE(run.output.find(INDENT + AI_WIN + "\n\n" + INDENT + QUESTION), std::string::npos);
+    EXPECT_NE(run.output.find("您的当前分数为: -5"), std::string::npos);
+    EXPECT_TRUE(ComputerMoves(run.output).empty());
+  }
+}
+
+// A suggestion at the person's prompt, from level 9; the game's own engine is not
+// asked, so the computer's later moves stay as they were without it.
+TEST(Hint, LeavesTheComputersMovesAsTheyWere) {
+  const std::string moves = "10 2\n8 3\n10 8\n8 7\n10 1\n10 2\n";
+  const RunResult plain = RunAgainst("1\n\n" + moves, 3);
+  const RunResult hinted = RunAgainst("1\n\nhint\n" + moves, 3);
+  EXPECT_GE(ComputerMoves(plain.output).size(), 2u);
+  EXPECT_TRUE(ComputerMoves(plain.output) == ComputerMoves(hinted.output));
+  const std::size_t at = hinted.output.find(INDENT + "提示: ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = hinted.output.substr(at, hinted.output.find('\n', at) - at);
+  EXPECT_EQ(line.find_first_not_of("0123456789 →", (INDENT + "提示: ").size()), std::string::npos)
+      << line;
+  EXPECT_NE(hinted.output.find(line + "\n\n" + INDENT + YOUR_GET), std::string::npos);
+}
+
+TEST(Hint, TakesAHangingGeneralAndWeighsOnlyThePieceInHand) {
+  ChessBoard saved = theBoard;
+  theBoard.Clear();
+  theBoard.SetCell(2, 4, std::string(TRAD_GENERAL));
+  theBoard.SetCell(10, 5, std::string(SIMP_GENERAL));
+  theBoard.SetCell(9, 4, std::string(SIMP_CHARIOT));
+  theBoard.SetCell(9, 9, std::string(TRAD_CHARIOT));
+  {
+    Player person{std::string(SIDE_SIMP)};
+    Computer computer(1, 1);
+    computer.UseHintLevel(3);
+    const std::optional<engine::Move> move = computer.Hint(person, false);
+    ASSERT_TRUE(move.has_value());
+    EXPECT_TRUE((*move == engine::Move{{9, 4}, {2, 4}}))
+        << move->from.row << " " << move->from.col << " " << move->to.row << " " << move->to.col;
+  }
+  theBoard.Reset();
+  {
+    Player person{std::string(SIDE_SIMP)};
+    ASSERT_TRUE(person.GetChess(7, 1));
+    Computer computer(1, 1);
+    computer.UseHintLevel(3);
+    const std::optional<engine::Move> move = computer.Hint(person, true);
+    ASSERT_TRUE(move.has_value());
+    EXPECT_TRUE((*move == engine::Move{{7, 1}, {6, 1}})) << "the soldier's one move";
+  }
+  theBoard = saved;
+  ReturnFreedMemory();
+}
+
+// A seed makes a run repeatable; each seed is a game of its own, at a low level and
+// at the default one, where the choice is among moves within a few centipawns.
+TEST(Seed, TheSameSeedGivesTheSameGameAndOthersDiffer) {
+  const std::string moves = "1\n\n7 1\n6 1\n7 9\n6 9\n7 5\n6 5\n8 2\n8 5\n";
+  for (const int level : {1, 5}) {
+    SCOPED_TRACE(level);
+    const RunResult first = RunAgainst(moves, level, "42");
+    const RunResult again = RunAgainst(moves, level, "42");
+    EXPECT_EQ(FirstDifference(first.output, again.output), "");
+    std::set<std::string> games;
+    for (const char* seed : {"1", "2", "3", "4", "5", "6"}) {
+      std::string game;
+      for (const engine::Move& move : ComputerMoves(RunAgainst(moves, level, seed).output))
+        game += std::to_string(move.from.row) + std::to_string(move.from.col) +
+                std::to_string(move.to.row) + std::to_string(move.to.col) + " ";
+      games.insert(game);
+    }
+    EXPECT_GE(games.size(), 2u) << "six seeds, one game";
   }
 }
 
@@ -339,7 +566,7 @@ std::vector<std::vector<std::string>> GlyphsOnScreen(const std::vector<std::stri
 
 // A strong level, which thinks long enough for the notice on any machine.
 TEST_F(Tmux, TheComputerThinksUnseenDropsWhatIsTypedAndItsMoveIsMarked) {
-  Start("", "--ai=9");
+  Start("", "--ai=9 --seed=1");
   OpenGame();
   Type("7 5");
   WaitFor("Your setting chess(行/列):");
@@ -376,10 +603,35 @@ TEST_F(Tmux, TheComputerThinksUnseenDropsWhatIsTypedAndItsMoveIsMarked) {
   std::cout << "[ screen -e ] after the computer's move:\n" << shown.str();
 }
 
+// With colours the computer's move is also said under the board, and a hint marks
+// its two squares in yellow.
+TEST_F(Tmux, TheComputersMoveIsSaidAndAHintIsMarked) {
+  Start("", "--ai=1 --seed=1");
+  OpenGame();
+  Type("7 5");
+  WaitFor("Your setting chess(行/列):");
+  Type("6 5");
+  std::vector<std::string> screen = WaitFor("Your getting chess(行/列):", 60);
+  EXPECT_EQ(Count(screen, "AI 走了: "), 1) << "the computer's move in words";
+  Type("hint");
+  screen = WaitFor("Your getting chess(行/列):", 120);
+  EXPECT_EQ(Count(screen, "提示: "), 1);
+  EXPECT_EQ(Count(screen, "AI 走了: "), 1) << "still under the board";
+  const std::vector<std::string> styled = Screen("-e -p");
+  int marked = 0;
+  for (const std::string& line : styled)
+    for (const StyledCell& cell : StyledCells(line))
+      if (cell.background == 43 && !cell.text.empty()) ++marked;
+  EXPECT_EQ(marked, 2) << "the hint's two squares";
+  std::ostringstream shown;
+  for (const std::string& line : styled) shown << line << "\n";
+  std::cout << "[ screen -e ] after a hint:\n" << shown.str();
+}
+
 // Without colours nothing marks the computer's move, so its answers stay above the
 // person's board.
 TEST_F(Tmux, WithoutColoursTheComputersAnswersStayAboveTheNextBoard) {
-  Start("", "--ai=1 --color=never");
+  Start("", "--ai=1 --seed=1 --color=never");
   OpenGame();
   Type("7 5");
   WaitFor("Your setting chess(行/列):");
@@ -397,6 +649,27 @@ TEST_F(Tmux, WithoutColoursTheComputersAnswersStayAboveTheNextBoard) {
   }
   EXPECT_EQ(answers, 2);
   EXPECT_EQ(Count(screen, "┌"), 1) << "one board below them";
+}
+
+}  // namespace
+
+namespace {
+
+// Should the engine and the pieces ever disagree, a build with tests says so and
+// stops. Here the pieces' maps are those of the start, while the board lost the two
+// soldiers between the generals: the engine takes the general along the column,
+// which the general's old map does not allow.
+TEST(ComputerDeathTest, AMoveThePiecesRefuseStopsATestBuild) {
+  theBoard.Reset();
+  Player simp{std::string(SIDE_SIMP)};
+  Player trad{std::string(SIDE_TRAD)};
+  for (const int row : {4, 7}) {
+    theBoard.SetCell(row, 5, std::string(EMPTY));
+    theBoard.SetId(row, 5, NO_PIECE);
+  }
+  Computer computer(1);
+  EXPECT_DEATH(computer.Choose(simp), "refused the engine's move");
+  theBoard.Reset();
 }
 
 }  // namespace

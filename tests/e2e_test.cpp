@@ -150,6 +150,7 @@ TEST_F(Kivo, ASessionCutAfterAnyLineEndsAtOnce) {
 TEST_F(Kivo, TheComputerAnswersRightAfterItsPrompts) {
   RunOptions options = target_.Options(dir_.Path(), UTF8);
   options.command.push_back("--ai=1");
+  options.command.push_back("--seed=1");
   const RunResult run = RunProgram(options, target_.Typed("1\n\n7 5\n6 5\n"));
   const std::string lineEnd = target_.windows ? "\r\n" : "\n";
   const std::string indent = "　　　　　　　";

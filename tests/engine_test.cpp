@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Levels.h"
 #include "engine/MoveGen.h"
 #include "engine/Perft.h"
 #include "engine/Position.h"
 #include "engine/Search.h"
 #include "engine/TranspositionTable.h"
+#include "engine/Uci.h"
+#include "engine/Zobrist.h"
 #include "tests/GamePerft.h"
 
 namespace {
@@ -91,6 +96,19 @@ TEST(EngineRules, PerftFromTheStart) {
     EXPECT_EQ(engine::Perft(position, depth), expected[depth]);
 }
 
+// Fairy-Stockfish's counts with the referee's variant file.
+TEST(EngineRules, PerftFromTheStartUnderTheRefereesRules) {
+  Position position;
+  position.SetStart();
+  position.SetRules(engine::Rules::XqGame);
+  const std::uint64_t expected[] = {1, 44, 1926, 80288, 3343044};
+  for (int depth = 0; depth <= 4; ++depth)
+    EXPECT_EQ(engine::Perft(position, depth), expected[depth]);
+  // A new start is this game's again.
+  position.SetStart();
+  EXPECT_EQ(position.GetRules(), engine::Rules::Kivo);
+}
+
 }  // namespace
 
 namespace {
@@ -153,6 +171,32 @@ TEST(EnginePlay, SelfPlayFromVariedOpeningsEndsAndEveryMoveIsAllowed) {
   EXPECT_GT(captured, games / 4);
 }
 
+// A budget stops mid-iteration, after the unfinished iteration may have put a worse
+// move in front; the margin still counts from the best finished score.
+TEST(EnginePlay, ALowLevelChoosesWithinItsMargin) {
+  const std::vector<Position> positions = RandomPositions(31, 6, 40);
+  int searches = 0;
+  for (int level = 2; level <= 4; ++level) {
+    SCOPED_TRACE(level);
+    for (std::size_t i = 0; i < positions.size(); i += 7) {
+      Position position = positions[i];
+      if (position.GameOver()) continue;
+      for (const engine::Key seed : {0u, 1u, 2u}) {
+        engine::TranspositionTable table(1);
+        const engine::Outcome outcome =
+            engine::Search(position, table, engine::LimitsOf(level, false), {}, {},
+                           engine::ChoiceOf(level, position.GetKey() ^ seed));
+        ++searches;
+        if (outcome.score >= engine::WIN_BOUND) continue;
+        ASSERT_TRUE(outcome.best);
+        EXPECT_GE(outcome.chosenScore, outcome.score - engine::LevelOf(level).margin)
+            << "position " << i << " seed " << seed;
+      }
+    }
+  }
+  EXPECT_GT(searches, 100);
+}
+
 }  // namespace
 
 namespace {
@@ -164,8 +208,10 @@ struct Placed {
   Kind kind;
 };
 
-Position Lay(const std::vector<Placed>& men, Side toMove) {
+Position Lay(const std::vector<Placed>& men, Side toMove,
+             engine::Rules rules = engine::Rules::Kivo) {
   Position position;
+  position.SetRules(rules);
   for (const Placed& m : men) EXPECT_TRUE(position.Put({m.row, m.col}, m.side, m.kind));
   position.SetSideToMove(toMove);
   return position;
@@ -186,67 +232,79 @@ Searched SearchTo(Position& position, int depth) {
   return searched;
 }
 
+// The search's sanity under this game's rules and under the referee's.
+constexpr engine::Rules BOTH_RULES[] = {engine::Rules::Kivo, engine::Rules::XqGame};
+
 constexpr Side TOP = Side::Top;
 constexpr Side BOTTOM = Side::Bottom;
 
 TEST(EngineSearch, TakesTheGeneralWhenItCan) {
   // A chariot on the general's open column; a horse could take a chariot instead.
-  Position position = Lay(
-      {
-          {1, 5, TOP, Kind::General},
-          {1, 4, TOP, Kind::Advisor},
-          {1, 6, TOP, Kind::Advisor},
-          {6, 3, TOP, Kind::Chariot},
-          {5, 5, BOTTOM, Kind::Chariot},
-          {8, 4, BOTTOM, Kind::Horse},
-          {10, 4, BOTTOM, Kind::General},
-      },
-      BOTTOM);
-  const Searched searched = SearchTo(position, 3);
-  ASSERT_TRUE(searched.outcome.best);
-  EXPECT_EQ(*searched.outcome.best, (engine::Move{{5, 5}, {1, 5}}));
-  EXPECT_EQ(searched.last.winInPlies, 1);
+  for (const engine::Rules rules : BOTH_RULES) {
+    SCOPED_TRACE(static_cast<int>(rules));
+    Position position = Lay(
+        {
+            {1, 5, TOP, Kind::General},
+            {1, 4, TOP, Kind::Advisor},
+            {1, 6, TOP, Kind::Advisor},
+            {6, 3, TOP, Kind::Chariot},
+            {5, 5, BOTTOM, Kind::Chariot},
+            {8, 4, BOTTOM, Kind::Horse},
+            {10, 4, BOTTOM, Kind::General},
+        },
+        BOTTOM, rules);
+    const Searched searched = SearchTo(position, 3);
+    ASSERT_TRUE(searched.outcome.best);
+    EXPECT_EQ(*searched.outcome.best, (engine::Move{{5, 5}, {1, 5}}));
+    EXPECT_EQ(searched.last.winInPlies, 1);
+  }
 }
 
 TEST(EngineSearch, SavesItsGeneralRatherThanTakeAChariot) {
   // The top chariot looks down an open column at the bottom general; the bottom
   // horse could take the other top chariot.
-  Position position = Lay(
-      {
-          {1, 4, TOP, Kind::General},
-          {3, 5, TOP, Kind::Chariot},
-          {6, 2, TOP, Kind::Chariot},
-          {9, 5, BOTTOM, Kind::General},
-          {8, 3, BOTTOM, Kind::Horse},
-          {10, 6, BOTTOM, Kind::Advisor},
-      },
-      BOTTOM);
-  const Searched searched = SearchTo(position, 4);
-  ASSERT_TRUE(searched.outcome.best);
-  ASSERT_TRUE(engine::PlayIfLegal(position, *searched.outcome.best));
-  EXPECT_FALSE(engine::CanTakeGeneral(position));
+  for (const engine::Rules rules : BOTH_RULES) {
+    SCOPED_TRACE(static_cast<int>(rules));
+    Position position = Lay(
+        {
+            {1, 4, TOP, Kind::General},
+            {3, 5, TOP, Kind::Chariot},
+            {6, 2, TOP, Kind::Chariot},
+            {9, 5, BOTTOM, Kind::General},
+            {8, 3, BOTTOM, Kind::Horse},
+            {10, 6, BOTTOM, Kind::Advisor},
+        },
+        BOTTOM, rules);
+    const Searched searched = SearchTo(position, 4);
+    ASSERT_TRUE(searched.outcome.best);
+    ASSERT_TRUE(engine::PlayIfLegal(position, *searched.outcome.best));
+    EXPECT_FALSE(engine::CanTakeGeneral(position));
+  }
 }
 
 TEST(EngineSearch, SeesAWinInThreePlies) {
   // A chariot holds row 2; the other one, sent to row 1, leaves the top general no
   // square where it is safe.
-  Position position = Lay(
-      {
-          {1, 5, TOP, Kind::General},
-          {5, 3, TOP, Kind::Soldier},
-          {2, 9, BOTTOM, Kind::Chariot},
-          {10, 1, BOTTOM, Kind::Chariot},
-          {10, 4, BOTTOM, Kind::General},
-      },
-      BOTTOM);
-  const Searched searched = SearchTo(position, 5);
-  ASSERT_TRUE(searched.outcome.best);
-  EXPECT_EQ(searched.last.winInPlies, 3);
-  ASSERT_TRUE(engine::PlayIfLegal(position, *searched.outcome.best));
-  for (const engine::Move& reply : engine::LegalMoves(position)) {
-    ASSERT_TRUE(engine::PlayIfLegal(position, reply));
-    EXPECT_TRUE(engine::CanTakeGeneral(position));
-    position.Undo();
+  for (const engine::Rules rules : BOTH_RULES) {
+    SCOPED_TRACE(static_cast<int>(rules));
+    Position position = Lay(
+        {
+            {1, 5, TOP, Kind::General},
+            {5, 3, TOP, Kind::Soldier},
+            {2, 9, BOTTOM, Kind::Chariot},
+            {10, 1, BOTTOM, Kind::Chariot},
+            {10, 4, BOTTOM, Kind::General},
+        },
+        BOTTOM, rules);
+    const Searched searched = SearchTo(position, 5);
+    ASSERT_TRUE(searched.outcome.best);
+    EXPECT_EQ(searched.last.winInPlies, 3);
+    ASSERT_TRUE(engine::PlayIfLegal(position, *searched.outcome.best));
+    for (const engine::Move& reply : engine::LegalMoves(position)) {
+      ASSERT_TRUE(engine::PlayIfLegal(position, reply));
+      EXPECT_TRUE(engine::CanTakeGeneral(position));
+      position.Undo();
+    }
   }
 }
 
@@ -305,6 +363,58 @@ TEST(EngineSearch, TheEngineRemembersThePositionsItWasAskedAbout) {
 
 namespace {
 
+// A long game without a capture: a repetition is still seen 70,000 plies back, and
+// 100,000 plies of shuffles leave the search about as fast as in a fresh game.
+TEST(EngineSearch, RepetitionsAfterAVeryLongQuietGame) {
+  Position position;
+  position.SetStart();
+  std::vector<engine::Key> keys;
+  for (engine::Key i = 1; i <= 70000; ++i) keys.push_back(engine::zobrist::Mix(i));
+  keys[0] = position.GetKey();
+  position.SetPlayed(keys);
+  EXPECT_TRUE(position.Repeats());
+  ASSERT_TRUE(engine::PlayIfLegal(position, {{7, 1}, {6, 1}}));
+  position.Undo();
+  EXPECT_TRUE(position.Repeats());
+
+  position.SetStart();
+  const engine::Move shuffles[4] = {
+      {{10, 2}, {8, 3}}, {{1, 2}, {3, 3}}, {{8, 3}, {10, 2}}, {{3, 3}, {1, 2}}};
+  for (int ply = 0; ply < 100000; ++ply)
+    ASSERT_TRUE(engine::PlayIfLegal(position, shuffles[ply % 4]));
+  const auto seconds = [](Position& searched) {
+    engine::TranspositionTable table(1);
+    engine::Limits limits;
+    limits.nodes = 200000;
+    const std::clock_t began = std::clock();
+    engine::Search(searched, table, limits);
+    return static_cast<double>(std::clock() - began) / CLOCKS_PER_SEC;
+  };
+  Position fresh;
+  fresh.SetStart();
+  double freshTime = 1e9;
+  double longTime = 1e9;
+  for (int run = 0; run < 2; ++run) {
+    freshTime = std::min(freshTime, seconds(fresh));
+    longTime = std::min(longTime, seconds(position));
+  }
+  EXPECT_LT(longTime, 2.5 * freshTime + 0.05);
+}
+
+// When the other side moved first, the start came before the engine's first position.
+TEST(EngineSearch, TheEngineRecordsTheStartItDidNotSee) {
+  Position position;
+  position.SetStart();
+  const engine::Key start = position.GetKey();
+  ASSERT_TRUE(engine::PlayIfLegal(position, {{8, 8}, {8, 5}}));
+  engine::Engine engine;
+  engine.NewGame();
+  ASSERT_TRUE(engine.Choose(SetupOf(position), 1));
+  ASSERT_EQ(engine.Played().size(), 3u);
+  EXPECT_EQ(engine.Played()[0], start);
+  EXPECT_EQ(engine.Played()[1], position.GetKey());
+}
+
 TEST(EngineSearch, ASideWithoutAMoveGetsNone) {
   // Soldiers on the far row step only sideways, and here onto each other.
   std::vector<Placed> men = {{9, 5, BOTTOM, Kind::General}};
@@ -313,6 +423,134 @@ TEST(EngineSearch, ASideWithoutAMoveGetsNone) {
   ASSERT_TRUE(engine::LegalMoves(position).empty());
   engine::Engine engine;
   EXPECT_EQ(engine.Choose(SetupOf(position), engine::DEFAULT_LEVEL), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// The two moves that only this game allows, and nothing else between the rules.
+TEST(EngineRules, TheRefereesRulesLackOnlyTheLongCannonAndTheGeneralsCapture) {
+  // A cannon behind its screen with its own soldier and then a horse of the other
+  // side beyond; the generals face each other on an open column.
+  Position position = Lay(
+      {
+          {1, 5, TOP, Kind::General},
+          {10, 5, BOTTOM, Kind::General},
+          {9, 1, BOTTOM, Kind::Cannon},
+          {7, 1, BOTTOM, Kind::Horse},
+          {5, 1, BOTTOM, Kind::Soldier},
+          {3, 1, TOP, Kind::Horse},
+      },
+      BOTTOM);
+  const std::vector<engine::Move> kivo = engine::LegalMoves(position);
+  position.SetRules(engine::Rules::XqGame);
+  const std::vector<engine::Move> xqgame = engine::LegalMoves(position);
+  std::set<std::pair<int, int>> onlyKivo;
+  for (const engine::Move& m : kivo) {
+    if (std::find(xqgame.begin(), xqgame.end(), m) == xqgame.end())
+      onlyKivo.insert({engine::PointOf(m.from), engine::PointOf(m.to)});
+  }
+  const std::set<std::pair<int, int>> expected = {
+      {engine::PointAt(9, 1), engine::PointAt(3, 1)},
+      {engine::PointAt(10, 5), engine::PointAt(1, 5)},
+  };
+  EXPECT_EQ(onlyKivo, expected);
+  EXPECT_EQ(kivo.size(), xqgame.size() + 2);
+}
+
+}  // namespace
+
+namespace {
+
+Position FromFen(const std::string& fen) {
+  std::string fault;
+  const std::optional<engine::Setup> setup = engine::ParseFen(fen, fault);
+  EXPECT_TRUE(setup) << fault;
+  return setup ? engine::PositionOf(*setup) : Position();
+}
+
+// Searches sharing a table, each to a depth: the last info of each.
+engine::Info SearchWith(engine::TranspositionTable& table, Position& position, int depth) {
+  engine::Limits limits;
+  limits.depth = depth;
+  engine::Info last;
+  engine::Search(position, table, limits, {}, [&last](const engine::Info& info) { last = info; });
+  return last;
+}
+
+// A won game's distance is stored in the table from the node and read back from the
+// next search's root: the side that lost a move ago sees its loss as far as it is.
+TEST(EngineSearch, AWinsDistanceHoldsAcrossTwoSearchesSharingATable) {
+  Position position = FromFen("3ak4/4a4/9/9/9/9/9/9/4A4/R2K4R w - - 0 1");
+  engine::TranspositionTable table(16);
+  EXPECT_EQ(SearchWith(table, position, 7).winInPlies, 7);
+  ASSERT_TRUE(engine::PlayIfLegal(position, *engine::ParseMove("i1i10")));
+  EXPECT_EQ(SearchWith(table, position, 7).winInPlies, -6);
+}
+
+// Once the first iteration is done, a budget of nodes is never overrun.
+TEST(EngineSearch, ABudgetOfNodesHolds) {
+  for (const std::uint64_t budget : {2000u, 7777u, 50000u}) {
+    for (const char* fen :
+         {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1",
+          "r3kab2/4a4/1c2b1c2/p3p4/P1p2np1p/9/n1PCP3P/2N1B4/4A4/2R1KABN1 w - - 0 16"}) {
+      SCOPED_TRACE(fen);
+      Position position = FromFen(fen);
+      engine::TranspositionTable table(1);
+      engine::Limits limits;
+      limits.nodes = budget;
+      std::uint64_t firstIteration = 0;
+      bool overrun = false;
+      const engine::Outcome outcome =
+          engine::Search(position, table, limits, {}, [&](const engine::Info& info) {
+            if (info.depth == 1) firstIteration = info.nodes;
+            else overrun = overrun || info.nodes > budget;
+          });
+      EXPECT_FALSE(overrun) << budget;
+      EXPECT_LE(outcome.nodes, std::max(budget, firstIteration)) << budget;
+    }
+  }
+}
+
+// Positions of this game's rules with known answers, at a fixed budget.
+struct Tactic {
+  const char* what;
+  const char* fen;
+  const char* best;
+  int winInPlies;  // 0: no win in sight
+  bool saves;      // after the move, the other side has no win within 6 plies
+};
+
+const Tactic TACTICS[] = {
+    {"a general taken in 3 plies", "4k4/8R/9/9/2p6/9/9/9/9/R2K5 w - - 0 1", "a1a10", 3, false},
+    {"a general taken in 5 plies", "3a5/4k4/9/9/9/9/8R/9/R8/5K3 w - - 0 1", "i4e4", 5, false},
+    {"a man won by a quiet move", "4k4/4a4/9/9/1n5c1/9/9/9/4R4/3K5 w - - 0 1", "e2e6", 0, false},
+    {"a general saved from a threat two moves deep", "3k5/2R6/3a5/9/r8/9/9/1R7/9/3K5 b - - 0 1",
+     nullptr, 0, true},
+    {"a cannon's capture over its own men", "3ak4/9/r7n/9/P8/9/N8/9/C8/3K5 w - - 0 1", "a2a8", 0,
+     false},
+};
+
+TEST(EngineSearch, TacticsAtAFixedBudget) {
+  for (const Tactic& tactic : TACTICS) {
+    SCOPED_TRACE(tactic.what);
+    Position position = FromFen(tactic.fen);
+    engine::TranspositionTable table(4);
+    engine::Limits limits;
+    limits.nodes = 200000;
+    engine::Info last;
+    const engine::Outcome outcome = engine::Search(
+        position, table, limits, {}, [&last](const engine::Info& info) { last = info; });
+    ASSERT_TRUE(outcome.best);
+    if (tactic.best) { EXPECT_EQ(engine::MoveText(*outcome.best), tactic.best); }
+    if (tactic.winInPlies) { EXPECT_EQ(last.winInPlies, tactic.winInPlies); }
+    if (tactic.saves) {
+      ASSERT_TRUE(engine::PlayIfLegal(position, *outcome.best));
+      engine::TranspositionTable fresh(4);
+      EXPECT_FALSE(SearchWith(fresh, position, 6).winInPlies) << engine::MoveText(*outcome.best);
+    }
+  }
 }
 
 }  // namespace

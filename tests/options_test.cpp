@@ -31,6 +31,21 @@ TEST(Arguments, FollowTheUsualConventions) {
       {{"extra"}, 2, "", "kivo: extra operand 'extra'\n" + tryHelp},
       {{"--help", "extra"}, 2, "", "kivo: extra operand 'extra'\n" + tryHelp},
       {{"--", "--help"}, 2, "", "kivo: extra operand '--help'\n" + tryHelp},
+      {{"--ai", "--seed=0"}, 0, FIRST_SCREEN + FAREWELL, ""},
+      {{"--seed=18446744073709551615", "--ai=1"}, 0, FIRST_SCREEN + FAREWELL, ""},
+      {{"--seed=1"}, 2, "", "kivo: option '--seed' needs '--ai'\n" + tryHelp},
+      {{"--seed"}, 2, "", "kivo: option '--seed' requires an argument\n" + tryHelp},
+      {{"--ai", "--seed=18446744073709551616"},
+       2,
+       "",
+       "kivo: invalid argument '18446744073709551616' for '--seed' (a number from 0 to "
+       "18446744073709551615)\n" +
+           tryHelp},
+      {{"--ai", "--seed=-1"},
+       2,
+       "",
+       "kivo: invalid argument '-1' for '--seed' (a number from 0 to 18446744073709551615)\n" +
+           tryHelp},
       {{"--ambiwidth=single"}, 0, FIRST_SCREEN + FAREWELL, ""},
       {{"--ambiwidth=double"}, 0, FIRST_SCREEN + FAREWELL, ""},
       {{"--ambiwidth"}, 2, "", "kivo: option '--ambiwidth' requires an argument\n" + tryHelp},

@@ -2,6 +2,7 @@
 
 #include "board/ChessBoard.h"
 #include "board/Layout.h"
+#include "game/PlayGame.h"
 #include "players/Computer.h"
 #include "players/Player.h"
 #include "tests/Process.h"
@@ -43,6 +44,56 @@ class Players : public ::testing::Test {
     ASSERT_TRUE(player.SetChess(toRow, toCol)) << toRow << "," << toCol;
   }
 };
+
+// Everything a player holds: each piece's square and map, and what is in hand.
+std::string StateOf(Player& player) {
+  std::string s = player.side + std::to_string(player.heldId) + player.heldGlyph + ":";
+  for (int slot = 0; slot < SLOTS; ++slot) {
+    const Chess& piece = player.Piece(slot);
+    s += std::to_string(piece.row) + "," + std::to_string(piece.col) + "/";
+    for (int row = 1; row <= 10; ++row)
+      for (int col = 1; col <= 9; ++col) s += piece.reach[row][col] ? '1' : '0';
+    s += ";";
+  }
+  return s;
+}
+
+// A game whose moves are taken back is played again from the start: its board,
+// pieces, maps and hands are then as they stood when the game was first there.
+TEST_F(Players, AGamePlayedAgainFromTheStartIsAsItStood) {
+  const std::vector<engine::Move> moves = {
+      {{8, 2}, {1, 2}},   // a cannon takes a horse over a cannon
+      {{1, 1}, {1, 2}},   // a chariot takes that cannon back
+      {{7, 7}, {6, 7}},   //
+      {{3, 8}, {3, 5}},   //
+      {{10, 8}, {8, 7}},  //
+      {{3, 5}, {7, 5}},   // a cannon takes a soldier over a soldier
+  };
+  std::vector<std::string> stood;
+  {
+    ConsoleCapture quiet;
+    theBoard.Reset();
+    Player ai(TRAD);
+    Player your(SIMP);
+    stood.push_back(Snapshot() + StateOf(ai) + StateOf(your));
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+      Player& mover = i % 2 == 0 ? your : ai;
+      Move(mover, moves[i].from.row, moves[i].from.col, moves[i].to.row, moves[i].to.col);
+      (i % 2 == 0 ? ai : your).Refresh();
+      stood.push_back(Snapshot() + StateOf(ai) + StateOf(your));
+    }
+    // A piece in hand when the game is played again.
+    ASSERT_TRUE(your.GetChess(8, 8));
+  }
+  for (std::size_t count = 0; count <= moves.size(); ++count) {
+    ConsoleCapture quiet;
+    Player ai(TRAD);
+    Player your(SIMP);
+    ReplayGame({moves.begin(), moves.begin() + static_cast<std::ptrdiff_t>(count)}, ai, your);
+    EXPECT_TRUE(Snapshot() + StateOf(ai) + StateOf(your) == stood[count]) << count << " moves";
+    EXPECT_TRUE(quiet.Output().empty()) << "no move refused";
+  }
+}
 
 TEST_F(Players, RosterOfBothSides) {
   struct Case {

@@ -50,13 +50,14 @@ TEST_F(Session, InProcessTheComputerPlaysWhatTheProgramPlays) {
   const std::string input = "1\n\n7 5\n6 5\n8 2\n8 5\n10 2\n8 3\n";
   std::string inProcess;
   {
-    Computer computer(3);
+    Computer computer(3, 1);
     inProcess = Run(input, false, &computer);
   }
   ReturnFreedMemory();
   EXPECT_NE(inProcess.find("AI setting chess(行/列): "), std::string::npos);
   RunOptions options = KivoIn(std::filesystem::current_path().string());
   options.command.push_back("--ai=3");
+  options.command.push_back("--seed=1");
   EXPECT_EQ(FirstDifference(RunProgram(options, input).output, inProcess), "");
 }
 

@@ -95,7 +95,32 @@ const Text TEXTS[] = {
     {"NEW_RECORD", NEW_RECORD, "新记录！大侠的名字："},
     {"SAVE_FAILED", SAVE_FAILED, "排行榜保存失败..."},
     {"THINKING_TEXT", console::THINKING_TEXT, "思考中..."},
+    {"WORDS_LINE", WORDS_LINE, "可在提示符下输入: undo 悔棋, hint 提示, resign 认输, help 帮助"},
+    {"NOTHING_TO_UNDO", NOTHING_TO_UNDO, "没有可以悔的棋"},
+    {"HINT_LABEL", HINT_LABEL, "提示: "},
+    {"AI_MOVED", AI_MOVED, "AI 走了: "},
+    {"MOVE_ARROW", MOVE_ARROW, " → "},
+    {"NO_POINTS", NO_POINTS, "本局悔过棋或用过提示, 赢了也不加分"},
+    {"WORDS_HELP[0]", WORDS_HELP[0], "undo, u, 悔, 悔棋: 收回您的上一步和电脑的应着"},
+    {"WORDS_HELP[1]", WORDS_HELP[1], "hint, h, 提示: 电脑为您提示一步"},
+    {"WORDS_HELP[2]", WORDS_HELP[2], "resign, 认输: 认输, 本局算输"},
+    {"WORDS_HELP[3]", WORDS_HELP[3], "help, ?, ？, 帮助: 显示这张单子"},
 };
+
+// Each spelling of a word as the person types it; the help names every one.
+TEST(Texts, TheWordsAreSpelledAsTheHelpSaysThem) {
+  const char* const spellings[] = {"undo",   "u",    "悔",   "悔棋", "hint", "h",   "提示",
+                                   "resign", "认输", "help", "?",    "？",   "帮助"};
+  ASSERT_EQ(std::size(WORD_SPELLINGS), std::size(spellings));
+  for (std::size_t k = 0; k < std::size(spellings); ++k) {
+    EXPECT_EQ(GbkToUtf8(WORD_SPELLINGS[k].gbk), spellings[k]);
+    const std::string help = GbkToUtf8(WORDS_HELP[static_cast<int>(WORD_SPELLINGS[k].word) - 1]);
+    const std::string spelled = spellings[k];
+    EXPECT_TRUE(help.find(spelled + ",") != std::string::npos ||
+                help.find(spelled + ":") != std::string::npos)
+        << spelled;
+  }
+}
 
 TEST(Texts, EveryConstantIsItsReadableText) {
   for (const Text& text : TEXTS) EXPECT_EQ(GbkToUtf8(text.gbk), text.readable) << text.name;

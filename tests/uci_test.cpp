@@ -86,6 +86,43 @@ TEST(Uci, PerftFromPositionsAgreesWithTheGamesPieces) {
   }
 }
 
+// The referee's rules from the next position on, and this game's again after them.
+TEST(Uci, UciVariantChoosesTheRules) {
+  const RunResult run = RunEngine(
+      "setoption name UCI_Variant value xqgame\ngo perft 3\nposition startpos\ngo perft 3\n"
+      "setoption name UCI_Variant value nonsense\nposition startpos\ngo perft 4\n"
+      "setoption name UCI_Variant value kivo\nposition startpos\ngo perft 3\nquit\n");
+  std::vector<std::uint64_t> totals;
+  for (const std::string& line : Lines(run.output))
+    if (line.rfind("Nodes searched: ", 0) == 0) totals.push_back(std::stoull(line.substr(16)));
+  EXPECT_EQ(totals, (std::vector<std::uint64_t>{80290, 80288, 3343044, 80290}));
+  EXPECT_EQ(run.errors, "kivo-engine: UCI_Variant is 'kivo' or 'xqgame', not 'nonsense'\n");
+}
+
+// Under the referee's rules, perft 3 as Fairy-Stockfish counts it with the variant
+// file of bench/, from the start and from positions of play.
+TEST(Uci, PerftUnderTheRefereesRulesAgreesWithFairyStockfish) {
+  const std::string fairy = "/usr/games/fairy-stockfish";
+  if (!std::ifstream(fairy)) GTEST_SKIP() << fairy << " is not installed";
+  const std::string variant = "setoption name UCI_Variant value xqgame\n";
+  std::vector<std::string> fens = {START};
+  fens.insert(fens.end(), std::begin(POSITIONS), std::end(POSITIONS));
+  for (const std::string& fen : fens) {
+    SCOPED_TRACE(fen);
+    const std::string commands = "position fen " + fen + "\ngo perft 3\n";
+    const RunResult ours = RunEngine(variant + commands + "quit\n");
+    EXPECT_EQ(ours.errors, "");
+    const ScratchDir folder;
+    RunOptions options = EngineIn(folder.Path());
+    options.command = {fairy};
+    const RunResult theirs =
+        RunProgram(options, "setoption name VariantPath value " + std::string(KIVO_TESTS_DIR) +
+                                "/../bench/xqgame.ini\n" + variant + commands + "quit\n");
+    ASSERT_GT(NodesSearched(theirs.output), 0u) << theirs.output;
+    EXPECT_EQ(NodesSearched(ours.output), NodesSearched(theirs.output));
+  }
+}
+
 // Fairy-Stockfish's own output, recorded by tests/uci/record.sh: for positions where
 // xiangqi and this game allow the same moves, the FEN and the perft 1 listing match
 // line for line, in any order.
@@ -129,7 +166,7 @@ TEST(Uci, DeclaresItsOptions) {
             "id name Kivo\n"
             "id author the Kivo developers\n"
             "\n"
-            "option name UCI_Variant type combo default kivo var kivo\n"
+            "option name UCI_Variant type combo default kivo var kivo var xqgame\n"
             "option name Hash type spin default 16 min 1 max 64\n"
             "option name Level type spin default 5 min 1 max 10\n"
             "uciok\n");
@@ -214,9 +251,76 @@ TEST(Uci, BadInputIsNamedAndChangesNothing) {
     const RunResult run = RunEngine(before + line + "\n" + after);
     EXPECT_EQ(Lines(run.errors).size(), 1u) << run.errors;
     EXPECT_EQ(run.errors.rfind("kivo-engine: ", 0), 0u) << run.errors;
-    EXPECT_EQ(Untimed(run.output), Untimed(good.output));
+    // A GUI waits for an answer to every go but go perft.
+    const std::string text = line;
+    const bool search = text.rfind("go ", 0) == 0 && text.rfind("go perft", 0) != 0;
+    EXPECT_EQ(Untimed(run.output), (search ? "bestmove (none)\n" : "") + Untimed(good.output));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_FALSE(run.timedOut);
+  }
+}
+
+// Commands that come while a search runs wait for its end, and then each is handled,
+// however many they are.
+TEST(Uci, ThousandsOfCommandsQueuedDuringASearchAreHandled) {
+  std::string input = "go infinite\n";
+  for (int i = 0; i < 30000; ++i) input += "position startpos\n";
+  const RunResult run = RunEngine(input + "stop\nisready\nquit\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.errors, "");
+  const std::vector<std::string> lines = Lines(run.output);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2].rfind("bestmove ", 0), 0u);
+  EXPECT_EQ(lines.back(), "readyok");
+}
+
+// A line of many megabytes is dropped with one short message, and the next is read.
+TEST(Uci, AnOverlongLineIsDroppedWithAShortMessage) {
+  for (const std::string& line : {std::string(32 << 20, 'x'), std::string(500000, 'y'),
+                                  "position startpos moves " + std::string(2 << 20, ' ')}) {
+    const RunResult run = RunEngine(line + "\nisready\nquit\n");
+    EXPECT_EQ(run.output, "readyok\n");
+    EXPECT_EQ(Lines(run.errors).size(), 1u);
+    EXPECT_LT(run.errors.size(), 300u);
+    EXPECT_EQ(run.exitCode, 0);
+  }
+}
+
+// However a search ends, by its depth, its nodes, its time, a stop or a level's
+// budget, its last info line comes just before the best move, and its line starts
+// with that move.
+TEST(Uci, TheLastInfoLineLeadsWithTheBestMove) {
+  const std::string middlegame =
+      "position fen r3kab2/4a4/1c2b1c2/p3p4/P1p2np1p/9/n1PCP3P/2N1B4/4A4/2R1KABN1 w - - 0 16\n";
+  const char* const SEARCHES[] = {
+      "go depth 3",
+      "go nodes 3000",
+      "go nodes 20000",
+      "go movetime 30",
+      "go wtime 500 btime 500",
+      "setoption name Level value 1\ngo",
+      "setoption name Level value 4\ngo",
+      "go infinite\nisready\nstop",
+  };
+  for (const char* search : SEARCHES) {
+    for (const std::string& position : {std::string("position startpos\n"), middlegame}) {
+      SCOPED_TRACE(search + (" from " + position));
+      const RunResult run = RunEngine(position + search + "\nisready\nquit\n");
+      const std::vector<std::string> lines = Lines(run.output);
+      const auto best = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("bestmove ", 0) == 0;
+      });
+      ASSERT_NE(best, lines.end()) << run.output;
+      ASSERT_NE(best, lines.begin()) << run.output;
+      const std::string& info = *(best - 1);
+      ASSERT_EQ(info.rfind("info depth ", 0), 0u) << run.output;
+      const std::size_t pv = info.find(" pv ");
+      ASSERT_NE(pv, std::string::npos) << info;
+      std::istringstream line(info.substr(pv + 4));
+      std::string first;
+      line >> first;
+      EXPECT_EQ(first, best->substr(9)) << info;
+    }
   }
 }
 

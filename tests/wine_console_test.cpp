@@ -102,7 +102,7 @@ TEST_F(WineConsole, ThePauseWaitsForOneEnter) {
 
 // A strong level, which thinks long enough for the notice.
 TEST_F(WineConsole, WhileTheComputerThinksTypingIsNeitherShownNorKept) {
-  StartWine("--ai=9");
+  StartWine("--ai=9 --seed=1");
   OpenGame();
   Type("7 5");
   WaitFor("Your setting chess(行/列):");

@@ -1,0 +1,50 @@
+// The bench signature: the total nodes of a fixed set of searches, each to a fixed
+// depth from an empty table. A change that only makes the engine faster keeps it; a
+// change of what the search does changes it. Each commit that changes the search
+// quotes it.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "engine/Position.h"
+#include "engine/Search.h"
+#include "engine/TranspositionTable.h"
+#include "engine/Uci.h"
+
+namespace {
+
+const char* const POSITIONS[] = {
+    "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1",
+    "1nbakabr1/3r5/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/4C1N2/9/RNBAKAB1R w - - 4 4",
+    "r3kab2/4a4/1c2b1c2/p3p4/P1p2np1p/9/n1PCP3P/2N1B4/4A4/2R1KABN1 w - - 0 16",
+    "2bak4/4a4/4b4/p3c3p/9/2p3R2/P3P3P/4B4/4A4/3AK1B2 b - - 3 40",
+    "r1ba1abr1/4k4/1cn1c1n2/p1p1p1p1p/9/2P6/P3P1P1P/1CN1C1N2/4A4/R1BAK1BR1 w - - 0 1",
+    "2bakabr1/9/r1n5n/p1p1p1pcC/1R7/4c4/P1P3P1P/2N6/7C1/2BAKABNR b - - 0 1",
+    "3ak4/4a4/9/9/9/9/9/9/4A4/R2K4R w - - 0 1",
+    "4k4/4a4/9/9/1n5c1/9/9/9/4R4/3K5 w - - 0 1",
+};
+constexpr int DEPTH = 8;
+
+}  // namespace
+
+int main() {
+  std::uint64_t total = 0;
+  for (const char* fen : POSITIONS) {
+    std::string fault;
+    const std::optional<engine::Setup> setup = engine::ParseFen(fen, fault);
+    if (!setup) {
+      std::fprintf(stderr, "kivo_signature: %s: %s\n", fen, fault.c_str());
+      return 1;
+    }
+    engine::Position position = engine::PositionOf(*setup);
+    engine::TranspositionTable table(16);
+    engine::Limits limits;
+    limits.depth = DEPTH;
+    const engine::Outcome outcome = engine::Search(position, table, limits);
+    std::printf("%-80s %12llu\n", fen, static_cast<unsigned long long>(outcome.nodes));
+    total += outcome.nodes;
+  }
+  std::printf("bench signature: %llu nodes\n", static_cast<unsigned long long>(total));
+  return 0;
+}
