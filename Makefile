@@ -1,5 +1,6 @@
 # A thin front over CMake.
-#   make play      builds the game alone and starts it (a C++17 compiler, CMake, make)
+#   make play      builds the game alone and starts it (a C++17 compiler, CMake, make);
+#                  ARGS go to the game: make play ARGS=--ai
 #   make test      builds and runs every test (GoogleTest: libgtest-dev, or googletest,
 #                  whose sources the build then compiles)
 #   make bench     builds and runs the benchmarks in build-bench (libbenchmark-dev)
@@ -11,6 +12,7 @@
 
 BUILD ?= build
 CMAKE_FLAGS ?=
+ARGS ?=
 
 # The builds below are makes within this one; they need not name each folder they enter.
 MAKEFLAGS += --no-print-directory
@@ -28,7 +30,7 @@ endef
 play:
 	$(call configure,$(BUILD),$(CMAKE_FLAGS),quiet)
 	@cmake --build $(BUILD) --target kivo --parallel
-	@$(BUILD)/kivo
+	@$(BUILD)/kivo $(ARGS)
 
 build:
 	$(call configure,$(BUILD),$(CMAKE_FLAGS))

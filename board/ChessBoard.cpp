@@ -81,7 +81,23 @@ void DrawCompact(const ChessBoard& board, const ChessBoard::InHand* hand) {
   PrintIndentedLine(BOTTOM_EDGE);
 }
 
+// Where the squares stand in the drawing, for clicks.
+void TellPlace(bool compact) {
+  console::BoardPlace place;
+  for (int row = 1; row <= 10; ++row) {
+    // Full: the top edge, the labels and a rule, then a row and a rule each, with
+    // the river's five lines after row 5. Compact: no rules, a river of one line.
+    place.rowLines[row] =
+        compact ? (row <= 5 ? row + 1 : row + 2) : (row <= 5 ? 1 + 2 * row : 5 + 2 * row);
+  }
+  // The frame, the label and the frame come before the first square.
+  place.firstColumn = IndentColumns() + static_cast<int>(3 * FRAME_BAR.size());
+  place.width = IndentColumns() + static_cast<int>(TOP_EDGE.size());
+  console::BoardDrawn(place);
+}
+
 void Draw(const ChessBoard& board, const ChessBoard::InHand* hand) {
+  TellPlace(board.compact);
   if (board.compact) {
     DrawCompact(board, hand);
     return;
@@ -110,6 +126,7 @@ bool ChessBoard::FitToWindow(int extraLines) {
   constexpr int FULL_LINES = 6 + 29 + 2;
   const int lines = console::WindowLines();
   compact = lines > 0 && lines < FULL_LINES + extraLines;
+  FitIndent(console::WindowColumns());
   return compact;
 }
 

@@ -9,7 +9,10 @@
 #include <limits>
 #include <locale>
 #include <ostream>
+#include <utility>
 
+#include "console/Keys.h"
+#include "console/LineEditor.h"
 #include "console/Terminal.h"
 
 namespace console {
@@ -93,7 +96,40 @@ struct State {
   char last = '\n';
   // Output not yet written, in GBK like every text of the game.
   std::string pending;
+
+  // Standard input and output are one terminal, read key by key where it helps.
+  bool keys = false;
+  bool mouse = false;
+  enum class Reading { Lines, Edit, OneKey } reading = Reading::Lines;
+  KeyDecoder decoder{Encoding::Gbk};
+  LineEditor editor{Encoding::Gbk};
+  // Read from the terminal and not yet decoded: what was typed after the key or the
+  // line that the last read took.
+  std::string ahead;
+  // The row of a move has been read and its column not yet.
+  bool afterRow = false;
+  // A press answered, and its release has not come yet.
+  bool pressed = false;
+  // The line that the last click typed, without its line end, while it may be
+  // unread; empty once a typed line follows.
+  std::string clicked;
+  int clickedRow = 0;
+  int clickedCol = 0;
+
+  // The picture of the screen: lines printed since it was cleared, what draws its
+  // top again, the text printed since (whole unless it grew past SINCE_KEPT), and
+  // where the last board drawn since the clearing stands (boardLine -1: none).
+  int line = 0;
+  bool lineStart = true;
+  std::function<void()> draw;
+  std::string since;
+  bool sinceWhole = true;
+  bool redrawing = false;
+  int boardLine = -1;
+  BoardPlace place;
 };
+
+constexpr std::size_t SINCE_KEPT = std::size_t{1} << 16;
 
 State theState;
 
@@ -159,11 +195,152 @@ bool BeginRead() {
   return !theState.ended;
 }
 
+// Keeps printed text for a redraw.
+void Keep(std::string_view gbk) {
+  State& s = theState;
+  if (!s.keys || s.redrawing || !s.sinceWhole) return;
+  if (s.since.size() + gbk.size() > SINCE_KEPT) {
+    s.since.clear();
+    s.sinceWhole = false;
+    return;
+  }
+  s.since += gbk;
+}
+
+// Counts the lines and keeps the text for a redraw.
+void Picture(std::string_view gbk) {
+  for (const char c : gbk) theState.line += c == '\n';
+  if (!gbk.empty()) theState.lineStart = gbk.back() == '\n';
+  Keep(gbk);
+}
+
+// The screen again, for the window as it is now.
+void Redraw() {
+  State& s = theState;
+  s.redrawing = true;
+  s.pending += terminal::CLEAR_SCREEN;
+  s.line = 0;
+  s.lineStart = true;
+  s.boardLine = -1;
+  if (s.draw) s.draw();
+  Print(s.since);
+  Print(s.editor.Shown());
+  s.redrawing = false;
+  Flush();
+}
+
+// The square under a left press, typed as its row and column; false where the
+// click answers nothing.
+bool Clicked(const Key& key, std::string& bytes) {
+  State& s = theState;
+  if (!s.mouse || !key.press || key.button != 0 || !s.editor.Empty() || s.afterRow ||
+      s.boardLine < 0)
+    return false;
+  // A board that has scrolled or wraps is not where it was drawn.
+  const int lines = terminal::WindowLines();
+  const int columns = terminal::WindowColumns();
+  if (lines <= 0 || s.line >= lines || columns < s.place.width) return false;
+  const int drawingLine = key.y - 1 - s.boardLine;
+  int row = 0;
+  for (int r = 1; r <= 10; ++r)
+    if (s.place.rowLines[r] == drawingLine) row = r;
+  const int across = key.x - 1 - s.place.firstColumn;
+  if (row == 0 || across < 0 || across % 4 >= 2 || across / 4 >= 9) return false;
+  const int col = across / 4 + 1;
+  s.clicked = std::to_string(row) + " " + std::to_string(col);
+  s.clickedRow = row;
+  s.clickedCol = col;
+  Print(s.clicked + "\n");
+  Flush();
+  bytes += s.clicked + "\n";
+  s.pressed = true;
+  return true;
+}
+
+// The next key, decoded one byte at a time so that what follows it stays as it
+// came; false at the end of the input.
+bool NextKey(Key& key, bool edit) {
+  State& s = theState;
+  for (;;) {
+    while (!s.ahead.empty()) {
+      const std::vector<Key> keys = s.decoder.Feed(std::string_view(s.ahead).substr(0, 1));
+      s.ahead.erase(0, 1);
+      if (keys.empty()) continue;
+      key = keys.front();
+      return true;
+    }
+    // A lone ESC is dropped after 100 ms; it may be the start of a sequence.
+    const terminal::Awoken awoken = terminal::ReadBytes(s.ahead, s.decoder.Pending() ? 100 : -1);
+    if (awoken == terminal::Awoken::Quiet) s.decoder.Expire();
+    if (awoken == terminal::Awoken::Resized && edit) Redraw();
+    if (awoken == terminal::Awoken::Ended) return false;
+  }
+}
+
+// Standard input's next bytes while keys are read: a line from the editor, or one
+// byte for a key at a wait. False at the end of the input.
+bool ReadKeys(std::string& bytes) {
+  State& s = theState;
+  const bool edit = s.reading == State::Reading::Edit;
+  terminal::KeysOn(edit && s.mouse);
+  bool more = true;
+  for (bool done = false; !done;) {
+    Key key;
+    if (!NextKey(key, edit)) {
+      more = false;
+      break;
+    }
+    if (!edit) {
+      // Any key but the end of the input goes on; a click is no key. What was typed
+      // after it is read as it came.
+      if (key.kind == Key::Kind::Mouse) continue;
+      more = key.kind != Key::Kind::EndOfFile;
+      if (more) bytes += '\n' + WithoutMouseReports(std::exchange(s.ahead, std::string()));
+      break;
+    }
+    if (key.kind == Key::Kind::Redraw) {
+      Redraw();
+    } else if (key.kind == Key::Kind::Mouse) {
+      if (!key.press) s.pressed = false;
+      done = Clicked(key, bytes);
+    } else {
+      std::string echo;
+      const LineEditor::Outcome outcome = s.editor.Take(key, echo);
+      // The picture keeps a line once it is submitted; until then a redraw shows the
+      // editor's line as it stands.
+      s.redrawing = true;
+      Print(echo);
+      s.redrawing = false;
+      Flush();
+      if (outcome == LineEditor::Outcome::Ended) more = false;
+      if (outcome == LineEditor::Outcome::Submitted) {
+        s.clicked.clear();
+        bytes += s.editor.Line();
+        Keep(ToGbk(s.editor.Line(), s.encoding));
+      }
+      done = outcome != LineEditor::Outcome::Editing;
+    }
+  }
+  // At a move prompt the keys stay as they are until it is answered: the line may
+  // be only the row.
+  if (!edit) terminal::KeysOff();
+  return more;
+}
+
+void Read(State::Reading reading) {
+  State& s = theState;
+  if (!s.keys) return;
+  s.reading = reading;
+  terminal::UseSource(reading == State::Reading::Lines ? nullptr : ReadKeys);
+}
+
 AheadBuffer theAhead;
 std::istream theAheadInput(&theAhead);
 
 void Bind(std::istream& in, std::ostream* out, Encoding encoding, bool padded, bool terminal) {
   theState = State{};
+  theState.decoder = KeyDecoder(encoding);
+  theState.editor = LineEditor(encoding);
   theAhead.Bind(in.rdbuf());
   theAheadInput.clear();
   theState.in = &theAheadInput;
@@ -192,6 +369,8 @@ void AttachStandard(const Settings& settings) {
   theState.clear = output.clears;
   theState.color = !output.colorless && WantColor(settings.color, output.escapes, settings.noColor);
   UseAmbiWidth(settings.ambiwidth, output.escapes);
+  theState.keys = output.keys;
+  theState.mouse = settings.mouse;
 }
 
 void Attach(std::istream& in, std::ostream& out, Encoding encoding, bool terminal) {
@@ -203,6 +382,7 @@ void Print(std::string_view gbk) {
   if (s.ended || gbk.empty()) return;
   s.pending += gbk;
   s.last = gbk.back();
+  Picture(gbk);
 }
 
 void PrintNumber(int value) { Print(std::to_string(value)); }
@@ -212,6 +392,7 @@ void EndLine() {
   if (s.ended) return;
   s.pending += '\n';
   s.last = '\n';
+  Picture("\n");
 }
 
 void Flush() {
@@ -245,8 +426,19 @@ bool ReadChar(char& c) {
 }
 
 bool ReadRawChar() {
-  if (!BeginRead()) return false;
-  if (theState.in->get() != std::char_traits<char>::eof()) return true;
+  State& s = theState;
+  const State::Reading before = s.reading;
+  Read(State::Reading::OneKey);
+  // A read that will wait reads keys from before the wait shows.
+  if (s.keys && !s.ended && s.in->rdbuf()->in_avail() <= 0) terminal::KeysOn(false);
+  if (!BeginRead()) {
+    Read(before);
+    terminal::KeysOff();
+    return false;
+  }
+  const bool read = theState.in->get() != std::char_traits<char>::eof();
+  Read(before);
+  if (read) return true;
   MarkEnded();
   return false;
 }
@@ -254,7 +446,12 @@ bool ReadRawChar() {
 ReadStatus ReadRowCol(int& row, int& col) {
   if (!BeginRead()) return ReadStatus::Ended;
   std::istream& in = *theState.in;
-  if (in >> row && in >> col) return ReadStatus::Ok;
+  if (in >> row) {
+    theState.afterRow = true;
+    in >> col;
+    theState.afterRow = false;
+    if (in) return ReadStatus::Ok;
+  }
   if (in.eof()) {
     MarkEnded();
     return ReadStatus::Ended;
@@ -282,6 +479,14 @@ Answer PeekAnswer() {
   }
   std::string typed;
   theAhead.PeekLine(typed, WORD_KEPT);
+  // A click came in as its square typed on a line of its own; it is never a word.
+  const State& s = theState;
+  if (lineStart && !s.clicked.empty() && typed == s.clicked) {
+    answer.kind = Answer::Kind::Click;
+    answer.row = s.clickedRow;
+    answer.col = s.clickedCol;
+    return answer;
+  }
   answer.kind = Answer::Kind::Line;
   answer.wholeLine = lineStart;
   answer.line = ToGbk(typed, theState.encoding);
@@ -324,6 +529,56 @@ void ClearScreen() {
   State& s = theState;
   if (s.ended || !s.clear) return;
   s.pending += terminal::CLEAR_SCREEN;
+  s.line = 0;
+  s.lineStart = true;
+  s.boardLine = -1;
+  if (s.redrawing) return;
+  s.draw = nullptr;
+  s.since.clear();
+  s.sinceWhole = true;
+}
+
+void DrawScreen(const std::function<void()>& draw) {
+  State& s = theState;
+  draw();
+  s.draw = draw;
+  s.since.clear();
+  s.sinceWhole = true;
+}
+
+void BoardDrawn(const BoardPlace& place) {
+  State& s = theState;
+  s.place = place;
+  s.boardLine = s.clear && s.lineStart ? s.line : -1;
+}
+
+// Keys are read from before the prompt shows, so that nothing typed at it meets
+// the terminal's own line editing.
+MovePrompt::MovePrompt() {
+  Read(State::Reading::Edit);
+  if (theState.keys && !theState.ended) terminal::KeysOn(theState.mouse);
+}
+
+MovePrompt::~MovePrompt() {
+  State& s = theState;
+  Read(State::Reading::Lines);
+  if (!s.keys) return;
+  // The release of a click that answered comes while the button is let go: it is
+  // waited for a moment, unseen, so that the terminal does not show it once it
+  // echoes again.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (s.pressed && !s.ended && WithoutMouseReports(s.ahead) == s.ahead) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0 ||
+        terminal::ReadBytes(s.ahead, static_cast<int>(left.count())) == terminal::Awoken::Ended)
+      break;
+  }
+  s.pressed = false;
+  s.clicked.clear();
+  terminal::KeysOff();
+  // Typed after the answer: the next read, whatever it is, takes it first.
+  terminal::Unread(WithoutMouseReports(std::exchange(s.ahead, std::string())));
 }
 
 void LeaveScreen() {
@@ -333,6 +588,10 @@ void LeaveScreen() {
 
 int WindowLines() {
   return theState.out == nullptr && theState.terminal ? terminal::WindowLines() : 0;
+}
+
+int WindowColumns() {
+  return theState.out == nullptr && theState.terminal ? terminal::WindowColumns() : 0;
 }
 
 bool ClearsScreen() { return theState.clear; }

@@ -8,6 +8,7 @@
 // dropped. Callers check InputEnded() and unwind through their normal returns.
 
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ struct Settings {
   AmbiWidth ambiwidth = AmbiWidth::Auto;
   const char* term = nullptr;     // TERM
   const char* noColor = nullptr;  // NO_COLOR
+  // Whether a click on a square may answer a move prompt, where the terminal
+  // reports clicks.
+  bool mouse = true;
 };
 
 // Whether to colour: always, never, or on a terminal that takes escape sequences
@@ -103,7 +107,8 @@ void DropRestOfLine();
 bool ReadWord(std::string& gbk);
 
 // Waits for a line: two raw reads, the first of which usually takes the line end of
-// the previous answer.
+// the previous answer. On a terminal that is read key by key, a raw read that
+// would wait takes one whole key instead, unseen, so that any key goes on.
 void WaitForEnter();
 // Prints "按任意键继续..." and waits for a line.
 void Pause();
@@ -126,6 +131,48 @@ void LeaveScreen();
 // How many lines the window of the terminal shows; 0 on a pipe, or when it cannot
 // tell.
 int WindowLines();
+// How many columns it shows; 0 on a pipe, or when it cannot tell.
+int WindowColumns();
+
+// The picture of the screen, for a redraw and for clicks. On a terminal that is read
+// key by key, a resize of the window or Ctrl+L while a move prompt waits clears the
+// window and draws the screen again for its size: draw, then every text printed
+// since draw (messages, prompts, echoed answers), then the line being edited.
+//
+// DrawScreen calls draw at once and keeps it as the top of the picture until the
+// next ClearScreen. draw should clear the screen itself and draw what a redraw
+// should show again (the board with its marks); the game calls it for every drawing
+// of the board at a move prompt, and may call it for any screen it can draw again.
+// Without it, a redraw shows again what was printed since the last ClearScreen.
+void DrawScreen(const std::function<void()>& draw);
+
+// Where the squares of a drawn board stand, told by the board as it starts drawing
+// at the beginning of a line: the drawing's line of each row 1 to 10 (0 is its first
+// line), and the screen column (from 0) where the cell of column 1 begins; the cell
+// of column c begins 4 (c - 1) columns further on and is 2 columns wide. width is
+// the drawing's widest line, in columns.
+struct BoardPlace {
+  int rowLines[11] = {};
+  int firstColumn = 0;
+  int width = 0;
+};
+void BoardDrawn(const BoardPlace& place);
+
+// While a move prompt waits for its answer, from the object's birth to its end. On
+// a terminal that is read key by key, each line is typed with the console's own
+// line editor (echo, Backspace, Ctrl+U, Ctrl+W, Enter, Ctrl+D on an empty line for
+// the end of the input), and, unless the mouse is off, a left click on a square of
+// the board last drawn answers as its row and column typed ("R C" and a line end,
+// echoed). A click counts only where the board's place on the screen is known (not
+// scrolled, not wrapped), and when nothing is half-typed or half-read. Anywhere
+// else the reads are the line reads that they always were.
+class MovePrompt {
+ public:
+  MovePrompt();
+  ~MovePrompt();
+  MovePrompt(const MovePrompt&) = delete;
+  MovePrompt& operator=(const MovePrompt&) = delete;
+};
 
 bool InputEnded();
 

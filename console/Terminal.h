@@ -38,6 +38,9 @@ struct Output {
   // Whether the ambiguous characters are padded: everywhere but where GBK bytes go
   // out as they stand, which a GBK console shows two columns wide.
   bool padded = false;
+  // Whether the game may read key by key: standard input and output are the same
+  // terminal, which takes escape sequences. Never on a Windows console.
+  bool keys = false;
 };
 
 // Sets the standard streams up for the game, once, and tells what the output is;
@@ -74,5 +77,29 @@ std::optional<Widths> MeasureWidths(bool escapes);
 bool HoldTyping();
 // Drops what was typed since HoldTyping and shows typing again.
 void ReleaseTyping();
+
+// Key by key: no echo and no line editing (the signal keys stay), with mouse
+// clicks reported as SGR sequences when mouse is set. KeysOff puts the terminal back
+// as it was; so does every way out (the end of the program, a signal that ends it,
+// Ctrl+Z until the program is continued, which sets the modes again).
+void KeysOn(bool mouse);
+void KeysOff();
+
+// Hands underflows of standard input to source while it is set: it appends what is
+// to be read next and returns false at the end of the input. nullptr: lines as the
+// terminal gives them, with mouse reports taken out.
+void UseSource(bool (*source)(std::string& bytes));
+
+// Puts bytes back in front of what standard input has not given yet.
+void Unread(const std::string& bytes);
+
+enum class Awoken { Bytes, Quiet, Resized, Ended };
+// Waits up to timeoutMs (no limit when negative) and appends what standard input
+// has: Quiet when nothing came in time, Resized when the window changed its size
+// (nothing is read then), Ended at the end of the input.
+Awoken ReadBytes(std::string& bytes, int timeoutMs);
+
+// How many columns the window shows; 0 when it cannot tell.
+int WindowColumns();
 
 }  // namespace console::terminal

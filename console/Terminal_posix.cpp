@@ -19,9 +19,11 @@
 #include <istream>
 #include <iterator>
 #include <streambuf>
+#include <utility>
 #include <vector>
 
 #include "console/Console.h"
+#include "console/Keys.h"
 #include "console/Signals_posix.h"
 #include "console/Terminal.h"
 
@@ -166,7 +168,24 @@ void WriteFromHandler(std::string_view text) {
   }
 }
 
+constexpr std::string_view MOUSE_ON = "\x1B[?1000h\x1B[?1006h";
+constexpr std::string_view MOUSE_OFF = "\x1B[?1006l\x1B[?1000l";
+
+// The terminal's modes from before KeysOn, and whether keys and clicks are read now;
+// read by the signal handlers.
+termios theKeysModes;
+volatile sig_atomic_t theKeysOn = 0;
+volatile sig_atomic_t theMouseOn = 0;
+volatile sig_atomic_t theResized = 0;
+
+// Puts back what KeysOn changed, as a signal handler may.
+void KeysBack() {
+  if (theMouseOn != 0) WriteFromHandler(MOUSE_OFF);
+  if (theKeysOn != 0) tcsetattr(STDIN_FILENO, TCSANOW, &theKeysModes);
+}
+
 extern "C" void LeaveAndEnd(int signal) {
+  KeysBack();
   if (theOnAlternate != 0) WriteFromHandler(LEAVE_SCREEN);
   // The signal does what it would have done; it is blocked until this returns.
   struct sigaction byDefault = {};
@@ -194,6 +213,7 @@ struct sigaction theEndingActions[std::size(ENDING_SIGNALS)];
 extern "C" void LeaveAndStop(int) {
   const int saved = errno;
   const bool on = theOnAlternate != 0;
+  KeysBack();
   if (on) WriteFromHandler(LEAVE_SCREEN);
   // The shell gets its terminal back as it was, echo included.
   termios quiet;
@@ -210,9 +230,18 @@ extern "C" void LeaveAndStop(int) {
   // Continued.
   Handle(SIGTSTP, LeaveAndStop);
   if (held) tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  if (theKeysOn != 0) {
+    termios keys = theKeysModes;
+    keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+  }
   if (on) {
     WriteFromHandler(ENTER_SCREEN);
     theContinued = 1;
+  } else if (theMouseOn != 0) {
+    WriteFromHandler(MOUSE_ON);
   }
   errno = saved;
 }
@@ -228,6 +257,7 @@ int WriteAll(std::string_view text);
 void ShowAgain() {
   theContinued = 0;
   WriteAll(std::string(CLEAR_SCREEN) + (theShown.whole ? theShown.text : std::string()));
+  if (theMouseOn != 0) WriteAll(MOUSE_ON);
 }
 
 // Waits until standard input has something to read, showing the screen again first
@@ -256,6 +286,22 @@ void WaitForInput() {
 // reply. Once that is in, everything is the player's.
 class InputBuffer : public std::streambuf {
  public:
+  // What was read by other means and not taken comes first.
+  void Unread(const std::string& bytes) {
+    held_ = bytes + std::string(gptr(), egptr());
+    setg(held_.data(), held_.data(), held_.data() + held_.size());
+  }
+
+  // Bytes read by other means, less the probe's late replies, as underflow takes them.
+  void TakeLateReplies(std::string& bytes) {
+    if (!dropReplies_) return;
+    cut_ += bytes;
+    std::vector<Reply> late;
+    bytes = TakeReplies(cut_, late);
+    dropReplies_ = late.empty() || !late.back().attributes;
+    if (!dropReplies_) bytes += std::exchange(cut_, std::string());
+  }
+
   void Keep(const std::string& typed, const std::string& cut, bool complete) {
     held_ = typed + std::string(gptr(), egptr());
     cut_ = cut;
@@ -267,6 +313,11 @@ class InputBuffer : public std::streambuf {
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     held_.clear();
+    if (source_ != nullptr) {
+      if (!source_(held_) || held_.empty()) return traits_type::eof();
+      setg(held_.data(), held_.data(), held_.data() + held_.size());
+      return traits_type::to_int_type(held_[0]);
+    }
     while (held_.empty()) {
       WaitForInput();
       char bytes[4096];
@@ -286,6 +337,8 @@ class InputBuffer : public std::streambuf {
         held_ = TakeReplies(cut_, late);
         dropReplies_ = late.empty() || !late.back().attributes;
       }
+      // A click that raced the mouse being turned off is no text.
+      held_ = WithoutMouseReports(held_);
     }
     setg(held_.data(), held_.data(), held_.data() + held_.size());
     return traits_type::to_int_type(held_[0]);
@@ -295,6 +348,9 @@ class InputBuffer : public std::streambuf {
   std::string held_;  // read and not yet taken: the get area
   std::string cut_;   // what may be the start of a reply
   bool dropReplies_ = false;
+
+ public:
+  bool (*source_)(std::string&) = nullptr;
 };
 
 InputBuffer theInputBuffer;
@@ -385,6 +441,7 @@ Output AttachStandard(const char* term) {
   output.encoding =
       EncodingFromLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   output.padded = output.encoding == Encoding::Utf8;
+  output.keys = output.escapes && SameTerminal();
   return output;
 }
 
@@ -417,14 +474,28 @@ int WriteStandard(std::string_view text) {
   return WriteAll(text);
 }
 
+namespace {
+
+// Every way out puts the terminal back: the signals that end the program, the stop.
+void HandleWaysOut() {
+  static bool once = false;
+  if (once) return;
+  once = true;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV})
+    if (!Ignored(signal)) Handle(signal, LeaveAndEnd);
+  if (!Ignored(SIGTSTP)) Handle(SIGTSTP, LeaveAndStop);
+}
+
+extern "C" void NoteResize(int) { theResized = 1; }
+
+}  // namespace
+
 bool EnterScreen() {
   if (theOnAlternate != 0) return true;
   static bool once = false;
   if (!once) {
     once = true;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-      if (!Ignored(signal)) Handle(signal, LeaveAndEnd);
-    if (!Ignored(SIGTSTP)) Handle(SIGTSTP, LeaveAndStop);
+    HandleWaysOut();
     std::atexit(LeaveScreen);
   }
   if (WriteAll(ENTER_SCREEN) != 0) return false;
@@ -433,6 +504,7 @@ bool EnterScreen() {
 }
 
 void LeaveScreen() {
+  KeysOff();
   if (theOnAlternate == 0) return;
   theOnAlternate = 0;
   WriteAll(LEAVE_SCREEN);
@@ -517,6 +589,103 @@ void ReleaseTyping() {
   tcsetattr(STDIN_FILENO, TCSANOW, &theTypingModes);
   for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i)
     sigaction(ENDING_SIGNALS[i], &theEndingActions[i], nullptr);
+}
+
+void KeysOn(bool mouse) {
+  static bool once = false;
+  if (!once) {
+    once = true;
+    HandleWaysOut();
+    // Restarted wherever it can be, so that no other call sees it; the wait for keys
+    // (pselect) is never restarted, and draws the screen again.
+    struct sigaction resize = {};
+    resize.sa_handler = NoteResize;
+    resize.sa_flags = SA_RESTART;
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, nullptr);
+    std::atexit(KeysOff);
+  }
+  const SignalsHeld held{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+  if (theKeysOn == 0) {
+    if (tcgetattr(STDIN_FILENO, &theKeysModes) != 0) return;
+    // TCSANOW: what was typed ahead stays to be read.
+    termios keys = theKeysModes;
+    keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &keys) != 0) return;
+    theKeysOn = 1;
+  }
+  if (mouse && theMouseOn == 0 && WriteAll(MOUSE_ON) == 0) theMouseOn = 1;
+  if (!mouse && theMouseOn != 0) {
+    theMouseOn = 0;
+    WriteAll(MOUSE_OFF);
+  }
+}
+
+void KeysOff() {
+  const SignalsHeld held{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+  if (theMouseOn != 0) {
+    theMouseOn = 0;
+    WriteAll(MOUSE_OFF);
+  }
+  if (theKeysOn != 0) {
+    theKeysOn = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &theKeysModes);
+  }
+}
+
+void UseSource(bool (*source)(std::string& bytes)) { theInputBuffer.source_ = source; }
+
+void Unread(const std::string& bytes) { theInputBuffer.Unread(bytes); }
+
+Awoken ReadBytes(std::string& bytes, int timeoutMs) {
+  // The stop and the resize are let in only while the wait itself lasts, so that
+  // neither is missed just before it.
+  sigset_t wake;
+  sigset_t open;
+  sigemptyset(&wake);
+  sigaddset(&wake, SIGTSTP);
+  sigaddset(&wake, SIGWINCH);
+  sigprocmask(SIG_BLOCK, &wake, &open);
+  Awoken awoken = Awoken::Ended;
+  for (;;) {
+    if (theContinued != 0) ShowAgain();
+    if (theResized != 0) {
+      theResized = 0;
+      awoken = Awoken::Resized;
+      break;
+    }
+    fd_set in;
+    FD_ZERO(&in);
+    FD_SET(STDIN_FILENO, &in);
+    timespec limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    const int ready =
+        pselect(STDIN_FILENO + 1, &in, nullptr, nullptr, timeoutMs < 0 ? nullptr : &limit, &open);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      awoken = Awoken::Quiet;
+      break;
+    }
+    if (ready < 0) break;
+    char buffer[4096];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0) {
+      std::string got(buffer, static_cast<std::size_t>(n));
+      theInputBuffer.TakeLateReplies(got);
+      bytes += got;
+      awoken = Awoken::Bytes;
+    }
+    break;
+  }
+  sigprocmask(SIG_SETMASK, &open, nullptr);
+  return awoken;
+}
+
+int WindowColumns() {
+  winsize size;
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
 }  // namespace console::terminal

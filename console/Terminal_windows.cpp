@@ -262,3 +262,21 @@ void ReleaseTyping() {
 }
 
 }  // namespace console::terminal
+
+namespace console::terminal {
+
+// A Windows console keeps line input: nothing here is ever asked for, since Output
+// says that keys are not read.
+void KeysOn(bool) {}
+void KeysOff() {}
+void UseSource(bool (*)(std::string&)) {}
+void Unread(const std::string&) {}
+Awoken ReadBytes(std::string&, int) { return Awoken::Ended; }
+
+int WindowColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!theConsole.output || !GetConsoleScreenBufferInfo(Out(), &info)) return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+}  // namespace console::terminal

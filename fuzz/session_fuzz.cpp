@@ -3,8 +3,11 @@
 // Score.txt.
 //
 // Input layout: one flag byte (bit 0: a Score.txt exists, bit 1: the terminal is
-// UTF-8, bit 2: the computer plays the top side, and the person's words count),
-// then the file's bytes up to the first NUL, then what the user types.
+// UTF-8, bit 2: the computer plays the top side, and the person's words count,
+// bit 3: a quiet after each piece of what is typed), then the file's bytes up to
+// the first NUL, then what the user types. What is typed also goes through the key
+// decoder and the line editor that a terminal's move prompt reads with, in pieces
+// as a slow line brings them.
 
 #include <unistd.h>
 
@@ -18,6 +21,8 @@
 #include <string_view>
 
 #include "console/Console.h"
+#include "console/Keys.h"
+#include "console/LineEditor.h"
 #include "console/NullOutput.h"
 #include "game/Menu.h"
 #include "players/Computer.h"
@@ -36,6 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view file = rest.substr(0, nul);
   const std::string_view typed = nul == std::string_view::npos ? "" : rest.substr(nul + 1);
 
+  const console::Encoding encoding = (flags & 2) ? console::Encoding::Utf8 : console::Encoding::Gbk;
+  console::KeyDecoder decoder(encoding);
+  console::LineEditor editor(encoding);
+  std::string echo;
+  for (std::size_t at = 0; at < typed.size(); at += 7) {
+    for (const console::Key& key : decoder.Feed(typed.substr(at, 7))) {
+      if (editor.Take(key, echo) == console::LineEditor::Outcome::Ended) echo.clear();
+      if (echo.size() > 4096) echo.clear();
+    }
+    if (flags & 8) decoder.Expire();
+  }
+  console::WithoutMouseReports(typed);
+
   std::remove("Score.txt");
   if (flags & 1) std::ofstream("Score.txt", std::ios::binary) << file;
 
@@ -43,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in{std::string(typed)};
   console::NullBuffer null;
   std::ostream out(&null);
-  console::Attach(in, out, (flags & 2) ? console::Encoding::Utf8 : console::Encoding::Gbk, false);
+  console::Attach(in, out, encoding, false);
   if ((flags & 4) == 0) {
     RunKivo();
     return 0;

@@ -70,6 +70,14 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         return Refuse("invalid argument '" + argument.substr(5) + "' for '--ai' (a level from " +
                       std::to_string(engine::MIN_LEVEL) + " to " +
                       std::to_string(engine::MAX_LEVEL) + ")");
+    } else if (argument == "--mouse=auto") {
+      options.mouse = true;
+    } else if (argument == "--mouse=never") {
+      options.mouse = false;
+    } else if (argument == "--mouse") {
+      return Refuse("option '--mouse' requires an argument");
+    } else if (argument.rfind("--mouse=", 0) == 0) {
+      return Refuse("invalid argument '" + argument.substr(8) + "' for '--mouse' (auto or never)");
     } else if (argument.rfind("--seed=", 0) == 0) {
       options.seed = SeedOf(argument.substr(7));
       if (!options.seed)

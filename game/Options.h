@@ -18,6 +18,8 @@ struct Options {
   enum class Action { Play, Help, Version, Refuse } action = Action::Play;
   ColorWhen color = ColorWhen::Auto;
   console::AmbiWidth ambiwidth = console::AmbiWidth::Auto;
+  // --mouse=auto: clicks answer the move prompts where the terminal reports them.
+  bool mouse = true;
   int aiLevel = 0;  // the computer's level when it plays the top side; 0 when people play both
   // With the computer: makes its choices among near-equal moves the same in every run.
   std::optional<std::uint64_t> seed;
@@ -54,6 +56,11 @@ constexpr std::string_view HELP_TEXT =
     "                      labels of the board: 'auto' (the default: the terminal\n"
     "                      is asked), 'single' (they are padded to two) or\n"
     "                      'double'; nothing changes on a pipe\n"
+    "      --mouse=WHEN    'auto' (the default): on a terminal, a click on a\n"
+    "                      square answers a move prompt with its row and column;\n"
+    "                      'never' leaves the mouse to the terminal. Hold Shift to\n"
+    "                      select text while clicks go to the game; after a\n"
+    "                      killed game, 'reset' gives the terminal back\n"
     "      --seed=N        with --ai, the same N, level and answers give the same\n"
     "                      games (without it, each game differs)\n"
     "      --help          show this help and exit\n"

@@ -116,8 +116,11 @@ void PrintMove(std::string_view label, const engine::Move& move) {
 
 // False when the input ended.
 bool HalfMove(Player& player, const SideTexts& texts, console::Ink ink, bool keepAbove = false) {
-  ClearForBoard(keepAbove);
-  theBoard.Display();
+  console::DrawScreen([keepAbove] {
+    ClearForBoard(keepAbove);
+    theBoard.Display();
+  });
+  const console::MovePrompt prompt;
   Word word = Word::None;
   if (RunPhase(player, &Player::GetChess, texts.getLong, texts.getShort, texts.notNumber, ink,
                false, word) != PhaseEnd::Answered)
@@ -125,8 +128,10 @@ bool HalfMove(Player& player, const SideTexts& texts, console::Ink ink, bool kee
   console::EndLine();
   console::DropRestOfLine();
   if (ShowsMore()) {
-    ClearForBoard();
-    theBoard.Display(player.Hand());
+    console::DrawScreen([&player] {
+      ClearForBoard();
+      theBoard.Display(player.Hand());
+    });
   }
   if (RunPhase(player, &Player::SetChess, texts.setLong, texts.setShort, texts.notNumber, ink,
                false, word) != PhaseEnd::Answered)
@@ -200,10 +205,12 @@ void Game::ShowHint() {
   if (ShowsMore()) {
     theBoard.hintFrom = {move->from.row, move->from.col};
     theBoard.hintTo = {move->to.row, move->to.col};
-    ClearForBoard(false, (moves_.empty() ? 0 : 1) + 1);
-    if (!inHand_) theBoard.Display();
-    else theBoard.Display(your_.Hand());
-    PrintComputerMove();
+    console::DrawScreen([this] {
+      ClearForBoard(false, (moves_.empty() ? 0 : 1) + 1);
+      if (!inHand_) theBoard.Display();
+      else theBoard.Display(your_.Hand());
+      PrintComputerMove();
+    });
   }
   PrintMove(HINT_LABEL, *move);
   console::EndLine();
@@ -214,9 +221,12 @@ Game::Turn Game::PersonHalfMove(bool keepAbove) {
   const console::Ink ink = console::Ink::Red;
   const bool words = computer_ != nullptr;
   theBoard.hintFrom = theBoard.hintTo = ChessBoard::Square{};
-  ClearForBoard(keepAbove, words && ShowsMore() && !moves_.empty() ? 1 : 0);
-  theBoard.Display();
-  PrintComputerMove();
+  console::DrawScreen([this, keepAbove, words] {
+    ClearForBoard(keepAbove, words && ShowsMore() && !moves_.empty() ? 1 : 0);
+    theBoard.Display();
+    PrintComputerMove();
+  });
+  const console::MovePrompt prompt;
   Word word = Word::None;
   for (;;) {
     const PhaseEnd end = RunPhase(your_, &Player::GetChess, texts.getLong, texts.getShort,
@@ -247,9 +257,11 @@ Game::Turn Game::PersonHalfMove(bool keepAbove) {
   console::DropRestOfLine();
   inHand_ = true;
   if (ShowsMore()) {
-    ClearForBoard(false, words && !moves_.empty() ? 1 : 0);
-    theBoard.Display(your_.Hand());
-    PrintComputerMove();
+    console::DrawScreen([this, words] {
+      ClearForBoard(false, words && !moves_.empty() ? 1 : 0);
+      theBoard.Display(your_.Hand());
+      PrintComputerMove();
+    });
   }
   for (;;) {
     const PhaseEnd end = RunPhase(your_, &Player::SetChess, texts.setLong, texts.setShort,

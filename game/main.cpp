@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
       return 2;
     case Options::Action::Play: break;
   }
-  console::AttachStandard(
-      {options.color, options.ambiwidth, std::getenv("TERM"), std::getenv("NO_COLOR")});
+  console::AttachStandard({options.color, options.ambiwidth, std::getenv("TERM"),
+                           std::getenv("NO_COLOR"), options.mouse});
   if (options.aiLevel == 0) return RunKivo();
   Computer computer(options.aiLevel, options.seed);
   // Levels are node budgets; the cap only keeps a slow machine from waiting long,

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -137,6 +138,12 @@ void PseudoTerminal::EndInput() {
 }
 
 void PseudoTerminal::Signal(int signal) { kill(pid_, signal); }
+
+void PseudoTerminal::Resize(int lines, int columns) {
+  const winsize size = {static_cast<unsigned short>(lines), static_cast<unsigned short>(columns), 0,
+                        0};
+  ioctl(master_, TIOCSWINSZ, &size);
+}
 
 bool PseudoTerminal::Canonical() const {
   termios modes;

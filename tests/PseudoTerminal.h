@@ -35,6 +35,8 @@ class PseudoTerminal {
   // Ends the input: closes the pipe, or types the terminal's end-of-file character.
   void EndInput();
   void Signal(int signal);
+  // Gives the terminal a new size, which the program hears of by SIGWINCH.
+  void Resize(int lines, int columns);
   // Whether the terminal reads whole lines, as the program found it.
   bool Canonical() const;
   // What a terminal answers to the probe seen so far (for Late, to be typed later):

@@ -53,6 +53,13 @@ TEST(Arguments, FollowTheUsualConventions) {
        2,
        "",
        "kivo: invalid argument 'wide' for '--ambiwidth' (auto, single or double)\n" + tryHelp},
+      {{"--mouse=auto"}, 0, FIRST_SCREEN + FAREWELL, ""},
+      {{"--mouse=never"}, 0, FIRST_SCREEN + FAREWELL, ""},
+      {{"--mouse"}, 2, "", "kivo: option '--mouse' requires an argument\n" + tryHelp},
+      {{"--mouse=always"},
+       2,
+       "",
+       "kivo: invalid argument 'always' for '--mouse' (auto or never)\n" + tryHelp},
       {{"--ai"}, 0, FIRST_SCREEN + FAREWELL, ""},
       {{"--ai=1"}, 0, FIRST_SCREEN + FAREWELL, ""},
       {{"--ai=10"}, 0, FIRST_SCREEN + FAREWELL, ""},
@@ -96,6 +103,8 @@ TEST(Arguments, FollowTheUsualConventions) {
       EXPECT_NE(run.output.find("--color[=WHEN]"), std::string::npos) << what;
       EXPECT_NE(run.output.find("--ambiwidth=WIDTH"), std::string::npos) << what;
       EXPECT_NE(run.output.find("--ai[=LEVEL]"), std::string::npos) << what;
+      EXPECT_NE(run.output.find("--mouse=WHEN"), std::string::npos) << what;
+      EXPECT_NE(run.output.find("Hold Shift"), std::string::npos) << what;
       EXPECT_NE(run.output.find("Score.txt"), std::string::npos) << what;
     } else {
       EXPECT_EQ(run.output, c.output) << what;

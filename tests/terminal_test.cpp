@@ -222,3 +222,47 @@ TEST_F(Tmux, TheScreenAndItsScrollbackStay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window made smaller at a prompt gets the board drawn again for its size, with
+// the refusal under it, the prompt and the half-typed answer; Ctrl+L draws it again
+// as it stands.
+TEST_F(Tmux, AResizeOrCtrlLAtAPromptDrawsTheScreenAgain) {
+  const auto print = [](const std::string& what, const std::vector<std::string>& screen) {
+    std::cout << "[ " << what << " ]\n";
+    for (const std::string& line : screen) std::cout << line << "\n";
+  };
+  StartCommand("env LC_ALL=C.UTF-8 " + std::string(KIVO_BINARY) + " --color=never", 100, 45);
+  OpenGame();
+  Type("0 0");
+  WaitFor("Your getting chess(行/列):");
+  Run("send-keys -t kivo 7");
+  std::vector<std::string> screen = WaitFor("Your getting chess(行/列): 7");
+  EXPECT_EQ(LineOf(screen, "┌"), 6) << "the full board";
+  print("before, 100x45", screen);
+
+  Run("resize-window -t kivo -x 80 -y 24");
+  for (int tries = 0; tries < 50 && LineOf(screen, "┌") != 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    screen = Screen();
+  }
+  ASSERT_EQ(screen.size(), 24u);
+  EXPECT_EQ(LineOf(screen, "┌"), 0) << "compact, at the top";
+  EXPECT_EQ(LineOf(screen, "└"), 14);
+  EXPECT_EQ(Count(screen, "├"), 0);
+  EXPECT_EQ(LineOf(screen, "Your getting chess(行/列): 0 0"), 15) << "the refused answer";
+  EXPECT_EQ(Count(screen, "Your didn't get chess"), 1);
+  EXPECT_EQ(LastLine(screen), BOARD_INDENT + "Your getting chess(行/列): 7") << "typed so far";
+  print("after, 80x24", screen);
+
+  // Ctrl+L after something the screen should not keep.
+  Run("send-keys -t kivo C-l");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(Screen(), screen) << "Ctrl+L draws the same screen";
+  Run("send-keys -t kivo ' 5' Enter");
+  screen = WaitFor("Your setting chess(行/列):");
+  EXPECT_EQ(LineOf(screen, "Your getting chess(行/列): 7 5"), 18) << "the line goes on";
+}
+
+}  // namespace
