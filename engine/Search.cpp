@@ -78,12 +78,7 @@ bool Searcher::Stopped() {
 }
 
 // Whether the other side could take a general of the side to move, were it its turn.
-bool Searcher::Threatened() {
-  pos.DoNull();
-  const bool threatened = CanTakeGeneral(pos);
-  pos.UndoNull();
-  return threatened;
-}
+bool Searcher::Threatened() { return GeneralAttacked(pos, pos.SideToMove()); }
 
 bool Searcher::EnoughMaterial(Side side) const {
   return pos.Count(side, Kind::Chariot) * 2 + pos.Count(side, Kind::Horse) +
