@@ -1,17 +1,28 @@
 #!/usr/bin/env python3
-"""A match of kivo-engine against Fairy-Stockfish, or of two settings of either.
+"""A match of kivo-engine against Fairy-Stockfish, or of two settings of kivo-engine.
 
-Fairy-Stockfish plays with this game's end rule (xqgame.ini beside this script) and
-also referees: its `go perft 1` lists the legal moves of every position, and
-kivo-engine's moves are restricted to them with searchmoves, since that variant
-cannot express the cannon passing its own pieces nor the generals' capture along an
-open column. The script ends the games: a captured general wins, a side with no
-move loses, the ply cap is a draw. Games come in colour-swapped pairs from openings
-of a few seeded random plies.
+Against Fairy-Stockfish both sides play the referee's rules: Fairy-Stockfish with
+the variant file xqgame.ini beside this script, kivo-engine with UCI_Variant
+xqgame. A third engine, Fairy-Stockfish, referees: its `go perft 1` lists the legal
+moves of every position, and a move outside the list forfeits the game. Between two
+settings of kivo-engine both play this game's rules, refereed by a third
+kivo-engine's `go perft 1`; no Fairy-Stockfish is needed. The script ends the
+games: a captured general wins, a side with no move loses, the ply cap is a draw.
+Games come in colour-swapped pairs from openings of a few seeded random plies.
 
-  bench/match.py --kivo build/kivo-engine --a kivo:level=10 --b fs:nodes=64000 --games 50
-A side is ENGINE:LIMIT=VALUE, ENGINE kivo or fs, LIMIT level (kivo only), nodes,
-depth or movetime.
+  bench/match.py --a kivo:level=10 --b fs:nodes=64000 --games 50
+  bench/match.py --a kivo:movetime=100 --b fs:movetime=100 --games 200 --core 0
+  bench/match.py --a kivo@build/kivo-engine:nodes=10000 --b kivo@old/kivo-engine:nodes=10000 \\
+      --games 2000 --sprt 0,10 --core 1
+
+A side is ENGINE[@BINARY]:LIMIT=VALUE, ENGINE kivo or fs, BINARY a kivo-engine
+other than --kivo, LIMIT level (kivo only), nodes, depth or movetime. Both sides get
+Hash 16. Each move's processor time is logged; a match at movetime MS counts as one
+at equal time only where both sides' median processor time a move is at least 90%
+of MS, which the report says. A node-limited match, kivo-engine's nodes being
+Fairy-Stockfish's times the speed ratio that speed.py measures, cross-checks it
+without depending on the load. --core pins the match's engines to one processor,
+so that two matches can run at once, one a core.
 """
 
 import argparse
@@ -19,43 +30,55 @@ import math
 import os
 import random
 import statistics
-import sys
 
 from uci import FAIRY_STOCKFISH, Engine, EngineError, fairy_stockfish_xqgame
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 VARIANT = os.path.join(HERE, "xqgame.ini")
+HASH_MB = 16
 
 
 class Side:
-    def __init__(self, text, kivo):
+    def __init__(self, text, kivo, xqgame, cores):
         engine, _, limit = text.partition(":")
+        engine, _, binary = engine.partition("@")
         key, _, value = limit.partition("=")
         if engine not in ("kivo", "fs") or key not in ("level", "nodes", "depth", "movetime") \
-                or not value.isdigit() or (key == "level" and engine != "kivo"):
-            raise SystemExit(f"bad side '{text}': kivo:level=N, kivo:nodes=N, fs:nodes=N, ...")
+                or not value.isdigit() or (key == "level" and engine != "kivo") \
+                or (binary and engine != "kivo"):
+            raise SystemExit(f"bad side '{text}': kivo:level=N, kivo@BINARY:nodes=N, fs:nodes=N, ...")
         self.label = text
-        self.is_kivo = engine == "kivo"
-        if self.is_kivo:
-            self.engine = Engine([kivo], text)
-            options = [("Level", value)] if key == "level" else []
+        self.movetime = int(value) if key == "movetime" else None
+        options = [("Hash", HASH_MB)]
+        if engine == "kivo":
+            self.engine = Engine([binary or kivo], text, cores)
+            if xqgame:
+                options.append(("UCI_Variant", "xqgame"))
+            if key == "level":
+                options.append(("Level", value))
             self.engine.start(options)
             self.limits = "" if key == "level" else f"{key} {value}"
         else:
-            self.engine = fairy_stockfish_xqgame(VARIANT)
+            self.engine = fairy_stockfish_xqgame(VARIANT, options, cores)
             self.limits = f"{key} {value}"
-        self.seconds = []
+        self.processor = []
 
     def new_game(self):
         self.engine.send("ucinewgame")
         self.engine.ready()
 
-    def move(self, moves, legal):
+    def move(self, moves):
         self.engine.position(moves)
-        # Fairy-Stockfish plays the variant's moves already; kivo-engine is held to them.
-        move, _, taken = self.engine.go(self.limits, legal if self.is_kivo else None)
-        self.seconds.append(taken)
+        before = self.engine.cpu_seconds()
+        move, _, _ = self.engine.go(self.limits)
+        self.processor.append(self.engine.cpu_seconds() - before)
         return move
+
+
+def squares(move):
+    """a1-i10 squares: the file, then a rank of one or two digits."""
+    second = 2 if move[2].isalpha() else 3
+    return (ord(move[0]) - 97, int(move[1:second])), (ord(move[second]) - 97, int(move[second + 1:]))
 
 
 def board_from_start():
@@ -69,10 +92,11 @@ def board_from_start():
     return board
 
 
-def squares(move):
-    """a1-i10 squares: the file, then a rank of one or two digits."""
-    second = 2 if move[2].isalpha() else 3
-    return (ord(move[0]) - 97, int(move[1:second])), (ord(move[second]) - 97, int(move[second + 1:]))
+def apply_move(board, move):
+    start, end = squares(move)
+    taken = board.get(end)
+    board[end] = board.pop(start)
+    return taken
 
 
 def play(first, second, opening, referee, cap, log):
@@ -98,7 +122,7 @@ def play_moves(first, second, opening, referee, cap):
         legal, _ = referee.perft(moves, 1)
         if not legal:
             return -sign, "no move", moves
-        move = mover.move(moves, sorted(legal))
+        move = mover.move(moves)
         if move not in legal:
             return -sign, f"{mover.label} answered {move}", moves
         taken = apply_move(board, move)
@@ -108,17 +132,25 @@ def play_moves(first, second, opening, referee, cap):
     return 0, "ply cap", moves
 
 
-def apply_move(board, move):
-    start, end = squares(move)
-    taken = board.get(end)
-    board[end] = board.pop(start)
-    return taken
-
-
 def elo(score):
     if score <= 0 or score >= 1:
         return math.copysign(math.inf, score - 0.5)
     return -400 * math.log10(1 / score - 1) + 0.0
+
+
+def expected(elo_difference):
+    return 1 / (1 + 10 ** (-elo_difference / 400))
+
+
+def llr(results, elo0, elo1):
+    """The log-likelihood ratio of elo1 against elo0, by the normal approximation."""
+    points = [(r + 1) / 2 for r in results]
+    mean = sum(points) / len(points)
+    variance = sum((p - mean) ** 2 for p in points) / len(points)
+    if variance == 0:
+        return 0.0
+    s0, s1 = expected(elo0), expected(elo1)
+    return len(points) * (s1 - s0) * (2 * mean - s0 - s1) / (2 * variance)
 
 
 def report(label_a, label_b, results):
@@ -138,7 +170,19 @@ def report(label_a, label_b, results):
         low, high = elo(centre - half), elo(centre + half)
         low, high = (low, math.inf) if mean == 1 else (-math.inf, high) if mean == 0 else (low, high)
     print(f"{label_a} vs {label_b}: {games} games, +{wins} ={draws} -{losses}, "
-          f"score {mean:.3f}, Elo {elo(mean):+.0f} [{low:+.0f}, {high:+.0f}]")
+          f"score {mean:.3f}, Elo {elo(mean):+.0f} [{low:+.0f}, {high:+.0f}]", flush=True)
+
+
+def print_times(*sides):
+    print("  " + "; ".join(
+        f"{side.label}: median {1000 * statistics.median(side.processor):.1f} ms of processor "
+        f"time a move over {len(side.processor)}" for side in sides if side.processor), flush=True)
+    timed = [side for side in sides if side.movetime]
+    if timed:
+        equal = all(side.processor and statistics.median(side.processor) * 1000 >= 0.9 * side.movetime
+                    for side in timed)
+        print(f"  equal time: {'yes' if equal else 'NO'}: every side at movetime has a median "
+              f"processor time a move of at least 90% of it", flush=True)
 
 
 def main():
@@ -147,18 +191,31 @@ def main():
     parser.add_argument("--kivo", default="build/kivo-engine", help="the kivo-engine binary")
     parser.add_argument("--a", required=True, help="the side whose result is reported")
     parser.add_argument("--b", required=True, help="its opponent")
-    parser.add_argument("--games", type=int, default=50, help="games, rounded up to pairs")
+    parser.add_argument("--games", type=int, default=50, help="games at most, rounded up to pairs")
     parser.add_argument("--plies", type=int, default=4, help="random plies of each opening")
     parser.add_argument("--cap", type=int, default=300, help="plies after which a game is drawn")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--core", type=int, help="the one processor for every engine of the match")
+    parser.add_argument("--sprt", help="ELO0,ELO1: stop once a sequential probability ratio "
+                                       "test (5%% errors each way) decides between them")
     parser.add_argument("--log", help="a file for each game's result, its end and its moves")
     args = parser.parse_args()
-    if not os.access(FAIRY_STOCKFISH, os.X_OK):
-        raise SystemExit(f"{FAIRY_STOCKFISH} is missing: apt-get install fairy-stockfish")
 
-    a = Side(args.a, args.kivo)
-    b = Side(args.b, args.kivo)
-    referee = fairy_stockfish_xqgame(VARIANT)
+    cores = {args.core} if args.core is not None else None
+    with_fs = args.a.startswith("fs") or args.b.startswith("fs")
+    if with_fs and not os.access(FAIRY_STOCKFISH, os.X_OK):
+        raise SystemExit(f"{FAIRY_STOCKFISH} is missing: apt-get install fairy-stockfish")
+    a = Side(args.a, args.kivo, with_fs, cores)
+    b = Side(args.b, args.kivo, with_fs, cores)
+    if with_fs:
+        referee = fairy_stockfish_xqgame(VARIANT, (), cores)
+    else:
+        referee = Engine([args.kivo], "referee", cores)
+        referee.start()
+    bounds = None
+    if args.sprt:
+        elo0, elo1 = (float(x) for x in args.sprt.split(","))
+        bounds = (math.log(0.05 / 0.95), math.log(0.95 / 0.05))
     rng = random.Random(args.seed)
     results = []
     log = open(args.log, "a") if args.log else None
@@ -174,14 +231,17 @@ def main():
             # A running account, so that a match cut short still says where it stood.
             report(a.label, b.label, results)
             print_times(a, b)
+            if bounds:
+                ratio = llr(results, elo0, elo1)
+                print(f"  SPRT [{elo0:+.0f}, {elo1:+.0f}]: LLR {ratio:+.2f} "
+                      f"(bounds {bounds[0]:+.2f}, {bounds[1]:+.2f})", flush=True)
+                if not bounds[0] < ratio < bounds[1]:
+                    print(f"  SPRT: {'H1 accepted' if ratio >= bounds[1] else 'H0 accepted'}",
+                          flush=True)
+                    break
     finally:
         for engine in (a.engine, b.engine, referee):
             engine.quit()
-
-
-def print_times(*sides):
-    print("  " + "; ".join(f"{side.label}: median {1000 * statistics.median(side.seconds):.1f} ms "
-                           f"a move over {len(side.seconds)}" for side in sides), flush=True)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 """Talks to a UCI engine over pipes, for the match and speed scripts."""
 
+import os
 import queue
 import subprocess
 import threading
@@ -16,10 +17,12 @@ class EngineError(Exception):
 class Engine:
     """One engine process; every wait is bounded so that a hung engine fails the run."""
 
-    def __init__(self, command, name=None):
+    def __init__(self, command, name=None, cores=None):
         self.name = name or command[0]
         self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True, bufsize=1)
+        if cores is not None:
+            os.sched_setaffinity(self.proc.pid, cores)
         self.lines = queue.Queue()
         self.errors = []
         threading.Thread(target=self._pump, args=(self.proc.stdout, self.lines),
@@ -104,6 +107,12 @@ class Engine:
         move = lines[-1].split()[1]
         return (None if move == "(none)" else move), info, taken
 
+    def cpu_seconds(self):
+        """The processor time the engine has used so far, which the machine's load does not change."""
+        with open(f"/proc/{self.proc.pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
     def quit(self):
         try:
             self.send("quit")
@@ -125,10 +134,10 @@ def parse_info(line):
     return fields
 
 
-def fairy_stockfish_xqgame(variant_file):
+def fairy_stockfish_xqgame(variant_file, options=(), cores=None):
     """Fairy-Stockfish playing this game's end rule, checked by its perft 2 from the start."""
-    engine = Engine([FAIRY_STOCKFISH], "Fairy-Stockfish")
-    engine.start([("VariantPath", variant_file), ("UCI_Variant", "xqgame")])
+    engine = Engine([FAIRY_STOCKFISH], "Fairy-Stockfish", cores)
+    engine.start([("VariantPath", variant_file), ("UCI_Variant", "xqgame")] + list(options))
     _, total = engine.perft([], 2)
     if total != 1926:
         raise EngineError(f"Fairy-Stockfish did not load {variant_file}: perft 2 is {total}, not 1926")

@@ -65,9 +65,9 @@ class AheadBuffer : public std::streambuf {
     const int_type first = source_->sbumpc();
     if (traits_type::eq_int_type(first, traits_type::eof())) return false;
     lineStart_ = AtLineStart();
-    std::string unread(gptr(), egptr());
-    unread += traits_type::to_char_type(first);
-    held_.swap(unread);
+    // In place, so that a long input is read without a new allocation for each part.
+    held_.erase(0, static_cast<std::size_t>(gptr() - eback()));
+    held_ += traits_type::to_char_type(first);
     while (source_->in_avail() > 0) held_ += traits_type::to_char_type(source_->sbumpc());
     setg(held_.data(), held_.data(), held_.data() + held_.size());
     return true;

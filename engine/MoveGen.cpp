@@ -157,15 +157,81 @@ bool PlayIfLegal(Position& position, Move move) {
   return true;
 }
 
-bool CanTakeGeneral(const Position& position) {
-  const Side side = position.SideToMove();
-  if (!position.HasGeneral(Other(side))) return false;
-  const Man enemyGeneral = ManOf(Other(side), Kind::General);
-  MoveList list;
-  GenerateCaptures(position, list);
-  for (const MoveCode m : list)
-    if (position.At(ToOf(m)) == enemyGeneral) return true;
+namespace {
+
+// A horse's square, seen from its target, and the leg between that must be empty.
+struct HorseFrom {
+  int offset;
+  int leg;
+};
+constexpr HorseFrom HORSES[8] = {
+    {2 * UP + LEFT, 2 * UP + LEFT + DOWN},   {2 * UP + RIGHT, 2 * UP + RIGHT + DOWN},
+    {2 * DOWN + LEFT, 2 * DOWN + LEFT + UP}, {2 * DOWN + RIGHT, 2 * DOWN + RIGHT + UP},
+    {UP + 2 * LEFT, UP + 2 * LEFT + RIGHT},  {DOWN + 2 * LEFT, DOWN + 2 * LEFT + RIGHT},
+    {UP + 2 * RIGHT, UP + 2 * RIGHT + LEFT}, {DOWN + 2 * RIGHT, DOWN + 2 * RIGHT + LEFT},
+};
+
+// Only chariots, horses, cannons, soldiers and the other general ever reach a
+// general's palace: elephants and advisors are not looked at.
+template <Rules rules>
+bool AttackedBy(const Position& pos, Point target, Side by) {
+  const Man chariot = ManOf(by, Kind::Chariot);
+  const Man cannon = ManOf(by, Kind::Cannon);
+  const Man general = ManOf(by, Kind::General);
+  for (const int d : LINES) {
+    // The men along the line outwards: the first may be a chariot, or the other
+    // general along the column under this game's rules; a cannon needs one screen,
+    // and under this game's rules may pass its own men beyond it.
+    Point p = target + d;
+    while (pos.At(p) == NO_MAN) p += d;
+    const Man first = pos.At(p);
+    if (first == WALL) continue;
+    if (first == chariot) return true;
+    if (rules == Rules::Kivo && first == general && (d == UP || d == DOWN)) return true;
+    bool ownOnly = true;  // every man before the screen is of the attacking side
+    Man screen = first;
+    for (p += d;; p += d) {
+      const Man m = pos.At(p);
+      if (m == NO_MAN) continue;
+      if (m == WALL) break;
+      if (m == cannon) return true;
+      if (rules == Rules::XqGame) break;
+      ownOnly = ownOnly && SideOf(screen) == by;
+      if (!ownOnly) break;
+      screen = m;
+    }
+  }
+  const Man horse = ManOf(by, Kind::Horse);
+  for (const HorseFrom& h : HORSES)
+    if (pos.At(target + h.offset) == horse && pos.At(target + h.leg) == NO_MAN) return true;
+  const Man soldier = ManOf(by, Kind::Soldier);
+  if (pos.At(target - Forward(by)) == soldier) return true;
+  for (const int d : {LEFT, RIGHT}) {
+    const Point p = target + d;
+    if (pos.At(p) == soldier && !InHalf(by, RowOf(p))) return true;
+  }
   return false;
+}
+
+Point GeneralOf(const Position& position, Side side) {
+  const Point* men = position.Men(side);
+  for (int i = 0, n = position.MenCount(side); i < n; ++i)
+    if (KindOf(position.At(men[i])) == Kind::General) return men[i];
+  return 0;
+}
+
+}  // namespace
+
+bool GeneralAttacked(const Position& position, Side side) {
+  if (!position.HasGeneral(side)) return false;
+  const Point general = GeneralOf(position, side);
+  return position.GetRules() == Rules::Kivo
+             ? AttackedBy<Rules::Kivo>(position, general, Other(side))
+             : AttackedBy<Rules::XqGame>(position, general, Other(side));
+}
+
+bool CanTakeGeneral(const Position& position) {
+  return GeneralAttacked(position, Other(position.SideToMove()));
 }
 
 }  // namespace engine

@@ -37,5 +37,8 @@ std::vector<Move> LegalMoves(const Position& position);
 bool PlayIfLegal(Position& position, Move move);
 // Whether the side to move can take a general of the other side now.
 bool CanTakeGeneral(const Position& position);
+// Whether the side's general could be taken, were it the other side's move: looked
+// at from the general's point, with no moves generated.
+bool GeneralAttacked(const Position& position, Side side);
 
 }  // namespace engine

@@ -78,12 +78,7 @@ bool Searcher::Stopped() {
 }
 
 // Whether the other side could take a general of the side to move, were it its turn.
-bool Searcher::Threatened() {
-  pos.DoNull();
-  const bool threatened = CanTakeGeneral(pos);
-  pos.UndoNull();
-  return threatened;
-}
+bool Searcher::Threatened() { return GeneralAttacked(pos, pos.SideToMove()); }
 
 bool Searcher::EnoughMaterial(Side side) const {
   return pos.Count(side, Kind::Chariot) * 2 + pos.Count(side, Kind::Horse) +
@@ -105,9 +100,9 @@ std::vector<Move> Searcher::Pv() const {
 }
 
 int Searcher::Quiesce(int alpha, int beta, int ply) {
-  ++nodes;
   pvLength[ply] = 0;
   if (Stopped()) return 0;
+  ++nodes;
   const Side us = pos.SideToMove();
   if (!pos.HasGeneral(us)) return -(WIN - ply);
   if (ply >= MAX_PLY - 1) return Evaluate(pos);
@@ -147,8 +142,8 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
   if (threatened) ++depth;
   if (depth <= 0) return Quiesce(alpha, beta, ply);
 
-  ++nodes;
   if (Stopped()) return 0;
+  ++nodes;
 
   // No result can beat a capture of the general on the next move.
   alpha = std::max(alpha, -(WIN - ply));
@@ -237,6 +232,8 @@ int Searcher::RootSearch(int depth, int alpha, int beta) {
     const int low = choice.margin > 0 && best > -INFINITE_SCORE
                         ? std::max(floor, best - choice.margin - 1)
                         : alpha;
+    // A budget of nodes is counted before each node, so that it is never overrun.
+    if (Stopped()) break;
     pos.Do(root.move);
     ++nodes;
     int score;

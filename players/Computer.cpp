@@ -87,14 +87,15 @@ std::optional<engine::Move> Computer::Choose(Player& player, const std::function
   const std::optional<engine::Move> move =
       engine_.Choose(SetupOf(theBoard, player.side), level_, tick);
   if (move && Allows(player, *move)) return move;
+  // The engine plays the same rules; should it ever disagree, the game's own pieces
+  // have the last word.
+  const std::optional<engine::Move> allowed = FirstAllowed(player);
 #ifdef KIVO_LOUD_FALLBACK
   // A build with tests stops here: the engine and the pieces disagree on the rules.
-  if (move) {
-    std::fprintf(stderr, "kivo: the game refused the engine's move\n");
+  if (move || allowed) {
+    std::fprintf(stderr, "kivo: the engine and the game's pieces disagree on the moves\n");
     std::abort();
   }
 #endif
-  // The engine plays the same rules; should it ever disagree, the game's own pieces
-  // have the last word.
-  return FirstAllowed(player);
+  return allowed;
 }

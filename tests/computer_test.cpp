@@ -668,7 +668,7 @@ TEST(ComputerDeathTest, AMoveThePiecesRefuseStopsATestBuild) {
     theBoard.SetId(row, 5, NO_PIECE);
   }
   Computer computer(1);
-  EXPECT_DEATH(computer.Choose(simp), "refused the engine's move");
+  EXPECT_DEATH(computer.Choose(simp), "disagree on the moves");
   theBoard.Reset();
 }
 

@@ -76,6 +76,29 @@ TEST(EngineRules, MovesAreThoseOfTheGamesPiecesInPositionsFromRandomGames) {
   }
 }
 
+// The look from the general's point agrees with the captures that the generator makes.
+TEST(EngineRules, AGeneralIsAttackedExactlyWhenACaptureTakesIt) {
+  int attacked = 0;
+  for (const engine::Rules rules : {engine::Rules::Kivo, engine::Rules::XqGame}) {
+    for (Position position : RandomPositions(99, 60, 150)) {
+      position.SetRules(rules);
+      if (position.GameOver()) continue;
+      const Side mover = position.SideToMove();
+      engine::MoveList captures;
+      engine::GenerateCaptures(position, captures);
+      bool takes = false;
+      for (const engine::MoveCode m : captures) {
+        const engine::Man victim = position.At(engine::ToOf(m));
+        takes = takes || engine::KindOf(victim) == Kind::General;
+      }
+      ASSERT_EQ(engine::GeneralAttacked(position, engine::Other(mover)), takes)
+          << engine::FenText(engine::SetupOf(position));
+      attacked += takes;
+    }
+  }
+  EXPECT_GT(attacked, 100);
+}
+
 TEST(EngineRules, PerftToDepthThreeEqualsTheGamesCount) {
   std::vector<Position> positions = {Position()};
   positions[0].SetStart();
