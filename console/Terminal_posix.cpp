@@ -337,8 +337,11 @@ class InputBuffer : public std::streambuf {
         held_ = TakeReplies(cut_, late);
         dropReplies_ = late.empty() || !late.back().attributes;
       }
-      // A click that raced the mouse being turned off is no text.
-      held_ = WithoutMouseReports(held_);
+      // A click that raced the mouse being turned off is no text. Only a terminal
+      // sends clicks, and only a chunk with an escape in it is copied, so that a long
+      // input is read in bounded memory.
+      if (held_.find('\x1B') != std::string::npos && isatty(STDIN_FILENO) == 1)
+        held_ = WithoutMouseReports(held_);
     }
     setg(held_.data(), held_.data(), held_.data() + held_.size());
     return traits_type::to_int_type(held_[0]);

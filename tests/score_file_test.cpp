@@ -652,6 +652,9 @@ TEST_F(ScoreFile, AHugeTypedNameIsReadInBoundedMemory) {
   long small = 0;
   for (const Case& c : cases) {
     fs::remove(ScorePath());
+    // The child starts as a copy of this process, whose freed pages count towards
+    // the child's peak until they go back.
+    ReturnFreedMemory();
     Child child(Options());
     child.Write(input.substr(0, name));
     ASSERT_TRUE(child.ReadUntil("新记录！大侠的名字：", 10)) << c.what;
