@@ -17,6 +17,18 @@ struct Engine::Impl {
   std::vector<Key> played;
   bool timeCap = false;
   Key seed = 0;
+
+  // Searches at a level, its table sized for it, the caller's tick called on every poll.
+  Outcome SearchAt(Position& position, int level, Limits limits, const Choice& choice,
+                   const std::function<void()>& tick) {
+    const std::size_t megabytes = static_cast<std::size_t>(LevelOf(level).tableMb);
+    if (table.Megabytes() != megabytes) table.Resize(megabytes);
+    const StopPoll poll = [&tick] {
+      if (tick) tick();
+      return false;
+    };
+    return Search(position, table, limits, poll, {}, choice);
+  }
 };
 
 Engine::Engine() : impl(std::make_unique<Impl>()) {}
@@ -55,15 +67,9 @@ std::optional<Move> Engine::Choose(const Setup& setup, int level,
     impl->played.push_back(position.GetKey());
   position.SetPlayed({impl->played.begin(), impl->played.end() - 1});
 
-  const Limits limits = LimitsOf(level, impl->timeCap);
-  const std::size_t megabytes = static_cast<std::size_t>(LevelOf(level).tableMb);
-  if (impl->table.Megabytes() != megabytes) impl->table.Resize(megabytes);
   const Choice choice = ChoiceOf(level, position.GetKey() ^ impl->seed);
-  const StopPoll poll = [&tick] {
-    if (tick) tick();
-    return false;
-  };
-  const Outcome outcome = Search(position, impl->table, limits, poll, {}, choice);
+  const Outcome outcome =
+      impl->SearchAt(position, level, LimitsOf(level, impl->timeCap), choice, tick);
   if (!outcome.best) return std::nullopt;
   position.Do(CodeOf(*outcome.best));
   impl->played.push_back(position.GetKey());
@@ -76,13 +82,7 @@ std::optional<Move> Engine::Suggest(const Setup& setup, int level, const std::ve
   position.SetPlayed(impl->played);
   Limits limits = LimitsOf(level, impl->timeCap);
   limits.searchMoves = among;
-  const std::size_t megabytes = static_cast<std::size_t>(LevelOf(level).tableMb);
-  if (impl->table.Megabytes() != megabytes) impl->table.Resize(megabytes);
-  const StopPoll poll = [&tick] {
-    if (tick) tick();
-    return false;
-  };
-  return Search(position, impl->table, limits, poll).best;
+  return impl->SearchAt(position, level, limits, Choice{}, tick).best;
 }
 
 }  // namespace engine

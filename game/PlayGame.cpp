@@ -161,6 +161,11 @@ class Game {
   // Plays the first count moves again from the start.
   void Rebuild(std::size_t count);
 
+  static engine::Move LastMove() {
+    return {{theBoard.lastFrom.row, theBoard.lastFrom.col},
+            {theBoard.lastTo.row, theBoard.lastTo.col}};
+  }
+
   struct FreshBoard {
     FreshBoard() { theBoard.Reset(); }
   };
@@ -280,8 +285,7 @@ Game::Turn Game::PersonHalfMove(bool keepAbove) {
   }
   console::DropRestOfLine();
   if (console::InputEnded()) return Turn::Ended;
-  moves_.push_back(
-      {{theBoard.lastFrom.row, theBoard.lastFrom.col}, {theBoard.lastTo.row, theBoard.lastTo.col}});
+  moves_.push_back(LastMove());
   return Turn::Moved;
 }
 
@@ -347,8 +351,7 @@ bool Game::Play() {
     if (your_.HasWon()) break;
     if (computer_ == nullptr) {
       if (!HalfMove(ai_, AI_TEXTS, console::Ink::Black)) return false;
-      moves_.push_back({{theBoard.lastFrom.row, theBoard.lastFrom.col},
-                        {theBoard.lastTo.row, theBoard.lastTo.col}});
+      moves_.push_back(LastMove());
     } else if (!ComputerHalfMove()) {
       computerStuck = true;
       break;

@@ -6,50 +6,19 @@
 # each click took to reach the screen.
 #   tests/xterm_clicks.sh KIVO [FOLDER]
 # FOLDER (a new temporary one by default) keeps the log, clicks.log.
-set -uo pipefail
-kivo=$(realpath "$1")
-folder=${2:-$(mktemp -d)}
-mkdir -p "$folder"
+name=xterm_clicks
+source "$(dirname "$0")/xterm_common.sh"
 log="$folder/clicks.log"
-
-for tool in Xvfb xterm xdotool script; do
-  command -v "$tool" >/dev/null || { echo "xterm_clicks: $tool is missing"; exit 1; }
-done
-
-exec {displays}< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
-xvfb=$!
-read -r -t 10 number <&"$displays" || { echo "xterm_clicks: Xvfb did not start"; exit 1; }
-export DISPLAY=":$number"
-xterm_pid=
-trap 'kill $xterm_pid "$xvfb" 2>/dev/null' EXIT
 
 # What kivo wrote so far, without script's own lines.
 written() { sed -e '/^Script started on /d' -e '/^Script done on /d' "$log" 2>/dev/null; }
-
-# Waits up to 10 s for the log to hold the text.
-wait_for() {
-  local text=$1
-  for _ in $(seq 1000); do
-    grep -aqF -- "$text" "$log" 2>/dev/null && return 0
-    sleep 0.01
-  done
-  echo "xterm_clicks: the log never showed \"$text\""
-  return 1
-}
-
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
 
 columns=100
 lines=45
 (cd "$folder" && exec env LC_ALL=C.UTF-8 xterm -u8 -geometry "${columns}x${lines}" -title kivo-clicks \
   -e script -qf -c "env LC_ALL=C.UTF-8 TERM=xterm $kivo --color=never" "$log") &
 xterm_pid=$!
-wait_for "您的选择：" || exit 1
+wait_for "$log" "您的选择：" || exit 1
 window=$(timeout 10 xdotool search --sync --name kivo-clicks 2>/dev/null | head -n 1)
 [ -n "$window" ] || { echo "xterm_clicks: no window"; exit 1; }
 # Keys and clicks go in as the X server's own events (XTEST), to the window under the
@@ -57,9 +26,9 @@ window=$(timeout 10 xdotool search --sync --name kivo-clicks 2>/dev/null | head 
 xdotool mousemove --window "$window" 10 10 2>/dev/null
 xdotool type "1" 2>/dev/null
 xdotool key Return 2>/dev/null
-wait_for "(按任意键继续)..." || exit 1
+wait_for "$log" "(按任意键继续)..." || exit 1
 xdotool key Return 2>/dev/null
-wait_for "Your getting chess(行/列): " || exit 1
+wait_for "$log" "Your getting chess(行/列): " || exit 1
 
 # The size of a character cell, from the window's size less xterm's border of 2.
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -87,7 +56,7 @@ timed_click() {
   xdotool mousemove --window "$window" 1 1 2>/dev/null
   moved=$(date +%s%N)
   click "$row" "$col"
-  wait_for "$text" || return 1
+  wait_for "$log" "$text" || return 1
   end=$(date +%s%N)
   echo "click on $row $col: \"$text\" after $(((end - moved) / 1000000)) ms;" \
     "xdotool alone takes $(((moved - start) / 1000000)) ms"

@@ -7,39 +7,8 @@
 # that xterm draws it, and the alternate screen entered and left.
 #   tests/xterm_probe.sh KIVO [FOLDER]
 # FOLDER (a new temporary one by default) keeps the logs, plain.log and cjk.log.
-set -uo pipefail
-kivo=$(realpath "$1")
-folder=${2:-$(mktemp -d)}
-mkdir -p "$folder"
-
-for tool in Xvfb xterm xdotool script; do
-  command -v "$tool" >/dev/null || { echo "xterm_probe: $tool is missing"; exit 1; }
-done
-
-# Xvfb picks a free display and says which.
-exec {displays}< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
-xvfb=$!
-read -r -t 10 number <&"$displays" || { echo "xterm_probe: Xvfb did not start"; exit 1; }
-export DISPLAY=":$number"
-trap 'kill "$xvfb" 2>/dev/null' EXIT
-
-# Waits up to 10 s for the log to hold the text.
-wait_for() {
-  local log=$1 text=$2
-  for _ in $(seq 100); do
-    grep -qF -- "$text" "$log" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "xterm_probe: $(basename "$log") never showed \"$text\""
-  return 1
-}
-
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+name=xterm_probe
+source "$(dirname "$0")/xterm_common.sh"
 
 play() {
   local name=$1 log="$folder/$1.log" xterm_pid window
