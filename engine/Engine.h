@@ -16,7 +16,9 @@ namespace engine {
 
 constexpr int MIN_LEVEL = 1;
 constexpr int MAX_LEVEL = 10;
-constexpr int DEFAULT_LEVEL = 5;
+// The level a newcomer meets first: it takes a man left hanging and seldom leaves
+// one of its own, yet looks only a few moves ahead and varies its play widely.
+constexpr int DEFAULT_LEVEL = 3;
 
 class Engine {
  public:

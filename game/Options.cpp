@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 
 // The help and the manual give the levels in words.
-static_assert(engine::MIN_LEVEL == 1 && engine::MAX_LEVEL == 10 && engine::DEFAULT_LEVEL == 5);
+static_assert(engine::MIN_LEVEL == 1 && engine::MAX_LEVEL == 10 && engine::DEFAULT_LEVEL == 3);
 
 namespace {
 

@@ -45,7 +45,7 @@ constexpr std::string_view HELP_TEXT =
     "\n"
     "Options:\n"
     "      --ai[=LEVEL]    play against the computer, which plays the top side\n"
-    "                      (\"AI\"); LEVEL is 1 (easiest) to 10 (strongest), 5 by\n"
+    "                      (\"AI\"); LEVEL is 1 (easiest) to 10 (strongest), 3 by\n"
     "                      default\n"
     "      --color[=WHEN]  colour each side's pieces, mark the last move and show\n"
     "                      where a picked-up piece may go; WHEN is 'auto' (the\n"

@@ -168,7 +168,7 @@ TEST(Uci, DeclaresItsOptions) {
             "\n"
             "option name UCI_Variant type combo default kivo var kivo var xqgame\n"
             "option name Hash type spin default 16 min 1 max 64\n"
-            "option name Level type spin default 5 min 1 max 10\n"
+            "option name Level type spin default 3 min 1 max 10\n"
             "uciok\n");
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(run.exitCode, 0);
