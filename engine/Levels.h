@@ -25,8 +25,8 @@ struct Level {
 };
 
 // clang-format off
-// Each budget is about three times the one below: in matches of levels 1 to 8,
-// enough for each to win three games in four or more against the one below it.
+// Each budget is about three times the one below: in matches of levels 1 to 9,
+// enough for each to win two games in three or more against the one below it.
 constexpr Level LEVELS[10] = {
     // nodes      margin  expectedMs  tableMb
     {       300,   150,       1,        1},
