@@ -10,9 +10,6 @@ name=xterm_clicks
 source "$(dirname "$0")/xterm_common.sh"
 log="$folder/clicks.log"
 
-# What kivo wrote so far, without script's own lines.
-written() { sed -e '/^Script started on /d' -e '/^Script done on /d' "$log" 2>/dev/null; }
-
 columns=100
 lines=45
 (cd "$folder" && exec env LC_ALL=C.UTF-8 xterm -u8 -geometry "${columns}x${lines}" -title kivo-clicks \
@@ -20,7 +17,7 @@ lines=45
 xterm_pid=$!
 wait_for "$log" "您的选择：" || exit 1
 window=$(timeout 10 xdotool search --sync --name kivo-clicks 2>/dev/null | head -n 1)
-[ -n "$window" ] || { echo "xterm_clicks: no window"; exit 1; }
+[ -n "$window" ] || { echo "$name: no window"; exit 1; }
 # Keys and clicks go in as the X server's own events (XTEST), to the window under the
 # pointer: xterm that takes sent events (allowSendEvents) takes no clicks.
 xdotool mousemove --window "$window" 10 10 2>/dev/null
@@ -68,19 +65,19 @@ timed_click 6 5 "AI getting chess(行/列): "
 xdotool key ctrl+d 2>/dev/null
 for _ in $(seq 100); do kill -0 "$xterm_pid" 2>/dev/null || break; sleep 0.1; done
 
-count() { written | grep -oF -- "$1" | wc -l; }
+count() { written "$log" | grep -oF -- "$1" | wc -l; }
 check "clicks asked for at each prompt" test "$(count $'\e[?1000h\e[?1006h')" -ge 1
 check "the first click echoed as typed" test "$(count $'7 5\r\n')" -eq 1
 check "the second click echoed as typed" test "$(count $'6 5\r\n')" -eq 1
 check "no refusal" test "$(count "not number")$(count "Error")" = 00
 check "the soldier moved: the top side is asked" test "$(count "AI getting chess")" -eq 1
 check "mouse reporting off at the end" \
-  test "$(written | tr -d '\r\n' | grep -o $'\e\\[?100[06][hl]' | tail -n 2 | tr -d '\n')" \
+  test "$(written "$log" | tr -d '\r\n' | grep -o $'\e\\[?100[06][hl]' | tail -n 2 | tr -d '\n')" \
   = $'\e[?1006l\e[?1000l'
 
 echo "--- clicks.log, ESC shown as \\e: the prompts with their answers, then rows 6 and 7"
 echo "    of the board drawn after the second click"
-written | tr -d '\r' | sed 's/\x1b/\\e/g' >"$folder/clicks.txt"
+written "$log" | tr -d '\r' | sed 's/\x1b/\\e/g' >"$folder/clicks.txt"
 grep -a 'chess(' "$folder/clicks.txt"
 grep -a -e '^　*│ ⒍ │' -e '^　*│ ⒎ │' "$folder/clicks.txt" | tail -n 2
 [ "$failures" -eq 0 ]

@@ -18,6 +18,9 @@ export DISPLAY=":$number"
 xterm_pid=
 trap 'kill $xterm_pid "$xvfb" 2>/dev/null' EXIT
 
+# What kivo wrote to the log so far, without script(1)'s own lines.
+written() { sed -e '/^Script started on /d' -e '/^Script done on /d' "$1" 2>/dev/null; }
+
 # Waits up to 10 s for the log to hold the text.
 wait_for() {
   local log=$1 text=$2

@@ -34,10 +34,7 @@ play() {
   return 0
 }
 
-# What kivo wrote, without script's own header and footer lines.
-written() { sed -e '/^Script started on /d' -e '/^Script done on /d' "$folder/$1.log"; }
-
-count() { written "$1" | grep -oF -- "$2" | wc -l; }
+count() { written "$folder/$1.log" | grep -oF -- "$2" | wc -l; }
 
 padded_edge="┌───┬───┬───┬───┬───┬───┬───┬───┬───┬───┬───┐"
 unpadded_edge="┌─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┐"
@@ -51,7 +48,7 @@ for name in plain cjk; do
   check "$name: no pause, no refusal" test "$(count "$name" "按任意键继续...")$(count "$name" "not number")" = 00
   check "$name: the alternate screen entered once" test "$(count "$name" $'\e[?1049h')" -eq 1
   check "$name: and left at the end" \
-    test "$(written "$name" | tr -d '\r\n' | tail -c 8 | od -An -c | tr -d ' ')" = '033[?1049l'
+    test "$(written "$folder/$name.log" | tr -d '\r\n' | tail -c 8 | od -An -c | tr -d ' ')" = '033[?1049l'
   if [ "$name" = plain ]; then
     check "plain: the board padded" test "$(count plain "$padded_edge")" -eq 1
   else
@@ -63,7 +60,7 @@ done
 # the first screen, the board's first lines, and the end.
 for name in plain cjk; do
   echo "--- $name.log:"
-  written "$name" | tr -d '\r' | sed 's/\x1b/\\e/g' >"$folder/$name.txt"
+  written "$folder/$name.log" | tr -d '\r' | sed 's/\x1b/\\e/g' >"$folder/$name.txt"
   grep -o '\\e8\\e\[K.*' "$folder/$name.txt" | head -n 1
   sed -n '2,7p' "$folder/$name.txt"
   grep -m 1 -A 3 '　┌' "$folder/$name.txt"
