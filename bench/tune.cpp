@@ -37,9 +37,9 @@ using namespace engine;
 constexpr int ROWS = 10;
 constexpr int HALF_COLS = 5;
 constexpr int PLACES = KINDS * ROWS * HALF_COLS;
-constexpr int CHARIOT_LINE = PLACES;
-constexpr int HORSE_LEG = PLACES + 1;
-constexpr int TEMPO = PLACES + 2;
+constexpr int LINE_TERM = PLACES;
+constexpr int LEG_TERM = PLACES + 1;
+constexpr int TEMPO_TERM = PLACES + 2;
 constexpr int PARAMS = PLACES + 3;
 
 constexpr int MIN_SEEN = 1000;
@@ -140,9 +140,9 @@ std::vector<Term> TermsOf(const Position& pos) {
       }
     }
   }
-  terms.push_back({CHARIOT_LINE, lines});
-  terms.push_back({HORSE_LEG, legs});
-  terms.push_back({TEMPO, pos.SideToMove() == Side::Bottom ? 1 : -1});
+  terms.push_back({LINE_TERM, lines});
+  terms.push_back({LEG_TERM, legs});
+  terms.push_back({TEMPO_TERM, pos.SideToMove() == Side::Bottom ? 1 : -1});
   return terms;
 }
 
@@ -165,16 +165,16 @@ double Error(const std::vector<double>& params, const std::vector<Sample>& sampl
 
 // The engine's values as the model's: it needs the tables to be the same on mirrored
 // columns, which the check of every sample's evaluation confirms.
-std::vector<double> EngineValues(int chariotLine, int horseLeg, int tempo) {
+std::vector<double> EngineValues() {
   std::vector<double> params(PARAMS, 0.0);
   for (int k = 0; k < KINDS; ++k)
     for (int row = 1; row <= ROWS; ++row)
       for (int col = 1; col <= HALF_COLS; ++col)
         params[(k * ROWS + row - 1) * HALF_COLS + col - 1] =
             ManValue(ManOf(Side::Bottom, static_cast<Kind>(k)), PointAt(row, col));
-  params[CHARIOT_LINE] = chariotLine;
-  params[HORSE_LEG] = horseLeg;
-  params[TEMPO] = tempo;
+  params[LINE_TERM] = CHARIOT_LINE_POINT;
+  params[LEG_TERM] = HORSE_FREE_LEG;
+  params[TEMPO_TERM] = TEMPO;
   return params;
 }
 
@@ -215,17 +215,17 @@ void Print(const std::vector<double>& params, const std::vector<int>& seen) {
   }
   std::printf("constexpr int TEMPO = %ld;\nconstexpr int CHARIOT_LINE_POINT = %ld;\n"
               "constexpr int HORSE_FREE_LEG = %ld;\n",
-              std::lround(params[TEMPO]), std::lround(params[CHARIOT_LINE]),
-              std::lround(params[HORSE_LEG]));
+              std::lround(params[TEMPO_TERM]), std::lround(params[LINE_TERM]),
+              std::lround(params[LEG_TERM]));
 }
 
-int Fit(const char* path, int epochs, bool worthsOnly, int chariotLine, int horseLeg, int tempo) {
+int Fit(const char* path, int epochs, bool worthsOnly) {
   std::ifstream in(path);
   if (!in) {
     std::fprintf(stderr, "kivo_tune: cannot read %s\n", path);
     return 1;
   }
-  std::vector<double> params = EngineValues(chariotLine, horseLeg, tempo);
+  std::vector<double> params = EngineValues();
   std::vector<Sample> samples;
   std::vector<int> seen(PARAMS, 0);
   std::string line;
@@ -307,9 +307,8 @@ int main(int argc, char** argv) {
   if (mode == "games" && argc == 5)
     return Games(std::atoi(argv[2]), std::strtoull(argv[3], nullptr, 10),
                  std::strtoull(argv[4], nullptr, 10));
-  // The engine's mobility and tempo values, which its evaluation keeps private.
   if ((mode == "fit" || mode == "fit-worths") && (argc == 3 || argc == 4))
-    return Fit(argv[2], argc == 4 ? std::atoi(argv[3]) : 1000, mode == "fit-worths", 3, 6, 10);
+    return Fit(argv[2], argc == 4 ? std::atoi(argv[3]) : 1000, mode == "fit-worths");
   std::fprintf(stderr,
                "usage: kivo_tune games GAMES NODES SEED > positions.txt\n"
                "       kivo_tune fit|fit-worths positions.txt [EPOCHS]\n");

@@ -111,13 +111,6 @@ constexpr const Table* TABLES[KINDS] = {
     &CHARIOT, &HORSE, &ELEPHANT, &ADVISOR, &GENERAL, &CANNON, &SOLDIER,
 };
 
-// Said to the side to move: having the move is worth a little.
-constexpr int TEMPO = 10;
-
-// A chariot is worth more with open lines, a horse with free legs: each empty point
-// a chariot sees, and each leg of a horse that is not blocked.
-constexpr int CHARIOT_LINE_POINT = 3;
-constexpr int HORSE_FREE_LEG = 6;
 constexpr int LINES[4] = {UP, DOWN, LEFT, RIGHT};
 
 using Values = std::array<std::array<int, POINTS>, MAN_CODES>;
