@@ -50,6 +50,10 @@ constexpr double PULL = 2e-9;
 constexpr int OPENING_PLIES = 8;
 constexpr int MAX_PLIES = 300;
 constexpr int CHOICE_MARGIN = 10;
+// A game that reaches the cap goes to the side this far ahead by its last search: most
+// such games are long wins that a small budget does not finish, and scoring them as
+// draws teaches that material matters little.
+constexpr int CAP_WIN_MARGIN = 300;
 
 // One game from a few random plies; its quiet positions, and the result for the
 // bottom side: 1 won, 0.5 drawn, 0 lost.
@@ -78,10 +82,12 @@ void PlayGame(std::mt19937_64& random, std::uint64_t nodes, TranspositionTable& 
       result = 1.0 - usWin;
       break;
     }
-    if (outcome.score >= WIN_BOUND || outcome.score <= -WIN_BOUND) {
-      result = outcome.score > 0 ? usWin : 1.0 - usWin;
-      break;
-    }
+    // The last search's verdict stands if the cap ends the game; a general in sight
+    // ends it now.
+    result = std::abs(outcome.score) < CAP_WIN_MARGIN ? 0.5
+             : outcome.score > 0                      ? usWin
+                                                      : 1.0 - usWin;
+    if (outcome.score >= WIN_BOUND || outcome.score <= -WIN_BOUND) break;
     const MoveCode move = CodeOf(*outcome.best);
     const bool capture = pos.At(ToOf(move)) != NO_MAN;
     if (!capture && !lastWasCapture && !GeneralAttacked(pos, us))
