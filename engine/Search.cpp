@@ -19,6 +19,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t POLL_EVERY = 2048;
 
+// How far the evaluation may rise by a quiet move one or two plies from the horizon.
+constexpr int FUTILITY_MARGIN[3] = {0, 200, 400};
+
 // Below this much material besides soldiers, passing may be the worst move there is.
 constexpr int NULL_MOVE_MATERIAL = 4;
 
@@ -164,9 +167,12 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
 
   // Passing: if even that holds beta, a real move will. Not where our general can be
   // taken, nor with little material, where a pass may be worth more than any move.
-  if (!pvNode && nullAllowed && !threatened && depth >= 3 && EnoughMaterial(us) &&
-      Evaluate(pos) >= beta) {
-    const int reduction = 2 + depth / 4;
+  // Pruning trusts the evaluation only off the main line and with the general safe.
+  const bool prunable = !pvNode && !threatened;
+  const int staticEval = prunable ? Evaluate(pos) : 0;
+  if (prunable && nullAllowed && depth >= 3 && EnoughMaterial(us) && staticEval >= beta) {
+    // The further above beta, the less a pass needs proving.
+    const int reduction = 3 + depth / 4 + std::min(2, (staticEval - beta) / 200);
     pos.DoNull();
     const int score = -Negamax(depth - 1 - reduction, -beta, -beta + 1, ply + 1, false);
     pos.UndoNull();
@@ -178,9 +184,13 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
   int best = -INFINITE_SCORE;
   MoveCode bestMove = NO_MOVE;
   int tried = 0;
+  // Near the horizon, a quiet move cannot lift a position this far below alpha.
+  const bool futile = prunable && depth <= 2 && alpha > -WIN_BOUND && alpha < WIN_BOUND &&
+                      staticEval + FUTILITY_MARGIN[depth] <= alpha;
   MovePicker picker(pos, heuristics, tableMove, ply, false);
   for (MoveCode m = picker.Next(); m != NO_MOVE; m = picker.Next()) {
     const bool capture = picker.IsCapture(m);
+    if (futile && tried > 0 && !capture) continue;
     pos.Do(m);
     ++tried;
     int score;
@@ -191,7 +201,7 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
       int reduction = 0;
       if (depth >= 3 && tried > 3 && !capture && !threatened && m != heuristics.killers[ply][0] &&
           m != heuristics.killers[ply][1])
-        reduction = tried > 10 ? 2 : 1;
+        reduction = (tried > 10 ? 2 : 1) + (!pvNode && tried > 6 ? 1 : 0);
       score = -Negamax(depth - 1 - reduction, -alpha - 1, -alpha, ply + 1, true);
       if (score > alpha && reduction > 0)
         score = -Negamax(depth - 1, -alpha - 1, -alpha, ply + 1, true);

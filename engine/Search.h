@@ -1,8 +1,8 @@
 #pragma once
 
 // The search: iterative deepening over a principal-variation alpha-beta search, with
-// quiescence on captures, a transposition table, null-move pruning and repetitions
-// scored as draws. One thread; it never prints: what it finds goes to callbacks.
+// quiescence on captures, a transposition table, null-move and futility pruning, late
+// moves reduced, and repetitions scored as draws. One thread; it never prints: what it finds goes to callbacks.
 
 #include <cstdint>
 #include <functional>
