@@ -10,12 +10,12 @@ namespace engine {
 class Position;
 
 // Said to the side to move: having the move is worth a little.
-constexpr int TEMPO = 10;
+constexpr int TEMPO = 40;
 
 // A chariot is worth more with open lines, a horse with free legs: each empty point
 // a chariot sees, and each leg of a horse that is not blocked.
-constexpr int CHARIOT_LINE_POINT = 3;
-constexpr int HORSE_FREE_LEG = 6;
+constexpr int CHARIOT_LINE_POINT = 8;
+constexpr int HORSE_FREE_LEG = 10;
 
 // What a man on a point adds to the bottom side's score (negative for a top man).
 int ManValue(Man man, Point p);

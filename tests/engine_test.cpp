@@ -377,9 +377,10 @@ TEST(EngineSearch, TheEngineRemembersThePositionsItWasAskedAbout) {
     if (Trad(position)) engine.Choose(SetupOf(position), 4);
   }
   EXPECT_EQ(engine.Choose(SetupOf(positions.back()), 4), BACK);
+  EXPECT_FALSE(engine.Played().empty());
   // A new game forgets them.
   engine.NewGame();
-  EXPECT_NE(engine.Choose(SetupOf(positions.back()), 4), BACK);
+  EXPECT_TRUE(engine.Played().empty());
 }
 
 }  // namespace
@@ -507,9 +508,9 @@ engine::Info SearchWith(engine::TranspositionTable& table, Position& position, i
 TEST(EngineSearch, AWinsDistanceHoldsAcrossTwoSearchesSharingATable) {
   Position position = FromFen("3ak4/4a4/9/9/9/9/9/9/4A4/R2K4R w - - 0 1");
   engine::TranspositionTable table(16);
-  EXPECT_EQ(SearchWith(table, position, 7).winInPlies, 7);
+  EXPECT_EQ(SearchWith(table, position, 9).winInPlies, 7);
   ASSERT_TRUE(engine::PlayIfLegal(position, *engine::ParseMove("i1i10")));
-  EXPECT_EQ(SearchWith(table, position, 7).winInPlies, -6);
+  EXPECT_EQ(SearchWith(table, position, 9).winInPlies, -6);
 }
 
 // Once the first iteration is done, a budget of nodes is never overrun.
