@@ -190,8 +190,16 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
   MovePicker picker(pos, heuristics, tableMove, ply, false);
   for (MoveCode m = picker.Next(); m != NO_MOVE; m = picker.Next()) {
     const bool capture = picker.IsCapture(m);
-    if (futile && tried > 0 && !capture) continue;
     pos.Do(m);
+    // A move that threatens the other general is as urgent as a capture: neither is
+    // pruned nor reduced. Only asked where it matters.
+    const bool prunableMove =
+        !capture && ((futile && tried > 0) || (depth >= 3 && tried >= 3 && !threatened));
+    const bool quiet = prunableMove && !GeneralAttacked(pos, pos.SideToMove());
+    if (futile && tried > 0 && quiet) {
+      pos.Undo();
+      continue;
+    }
     ++tried;
     int score;
     if (tried == 1) {
@@ -199,7 +207,7 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
     } else {
       // Late quiet moves are searched less deeply first.
       int reduction = 0;
-      if (depth >= 3 && tried > 3 && !capture && !threatened && m != heuristics.killers[ply][0] &&
+      if (depth >= 3 && tried > 3 && quiet && !threatened && m != heuristics.killers[ply][0] &&
           m != heuristics.killers[ply][1])
         reduction = (tried > 10 ? 2 : 1) + (!pvNode && tried > 6 ? 1 : 0);
       score = -Negamax(depth - 1 - reduction, -alpha - 1, -alpha, ply + 1, true);
