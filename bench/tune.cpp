@@ -201,8 +201,9 @@ void Print(const std::vector<double>& params, const std::vector<int>& seen) {
     }
     if (count > 0) worth[k] = std::lround(sum / static_cast<double>(count));
   }
-  std::printf("constexpr int MATERIAL[KINDS] = {\n    // chariot, horse, elephant, advisor, "
-              "general, cannon, soldier\n    ");
+  std::printf(
+      "constexpr int MATERIAL[KINDS] = {\n    // chariot, horse, elephant, advisor, "
+      "general, cannon, soldier\n    ");
   for (int k = 0; k < KINDS; ++k)
     std::printf("%ld,%s", k == IndexOf(Kind::General) ? 0 : worth[k], k + 1 < KINDS ? " " : "\n");
   std::printf("};\n");
@@ -219,10 +220,11 @@ void Print(const std::vector<double>& params, const std::vector<int>& seen) {
     }
     std::printf("};\n");
   }
-  std::printf("constexpr int TEMPO = %ld;\nconstexpr int CHARIOT_LINE_POINT = %ld;\n"
-              "constexpr int HORSE_FREE_LEG = %ld;\n",
-              std::lround(params[TEMPO_TERM]), std::lround(params[LINE_TERM]),
-              std::lround(params[LEG_TERM]));
+  std::printf(
+      "constexpr int TEMPO = %ld;\nconstexpr int CHARIOT_LINE_POINT = %ld;\n"
+      "constexpr int HORSE_FREE_LEG = %ld;\n",
+      std::lround(params[TEMPO_TERM]), std::lround(params[LINE_TERM]),
+      std::lround(params[LEG_TERM]));
 }
 
 int Fit(const char* path, int epochs, bool worthsOnly) {

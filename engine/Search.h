@@ -2,7 +2,8 @@
 
 // The search: iterative deepening over a principal-variation alpha-beta search, with
 // quiescence on captures, a transposition table, null-move and futility pruning, late
-// moves reduced, and repetitions scored as draws. One thread; it never prints: what it finds goes to callbacks.
+// moves reduced, and repetitions scored as draws. One thread; it never prints: what
+// it finds goes to callbacks.
 
 #include <cstdint>
 #include <functional>
