@@ -36,7 +36,8 @@ using namespace engine;
 
 constexpr int ROWS = 10;
 constexpr int HALF_COLS = 5;
-constexpr int PLACES = KINDS * ROWS * HALF_COLS;
+constexpr int KIND_PLACES = ROWS * HALF_COLS;
+constexpr int PLACES = KINDS * KIND_PLACES;
 constexpr int LINE_TERM = PLACES;
 constexpr int LEG_TERM = PLACES + 1;
 constexpr int TEMPO_TERM = PLACES + 2;
@@ -122,10 +123,15 @@ struct Sample {
   double result;
 };
 
+// The value of a kind on a row of the bottom side's table and a column, which
+// shares its value with the mirrored one.
+int PlaceIndex(int kind, int row, int col) {
+  const int half = col <= HALF_COLS ? col : 10 - col;
+  return kind * KIND_PLACES + (row - 1) * HALF_COLS + half - 1;
+}
+
 int PlaceIndex(Kind kind, Side side, Point p) {
-  const int row = side == Side::Bottom ? RowOf(p) : 11 - RowOf(p);
-  const int col = ColOf(p) <= 5 ? ColOf(p) : 10 - ColOf(p);
-  return (IndexOf(kind) * ROWS + row - 1) * HALF_COLS + col - 1;
+  return PlaceIndex(IndexOf(kind), side == Side::Bottom ? RowOf(p) : 11 - RowOf(p), ColOf(p));
 }
 
 // The terms of the bottom side's evaluation.
@@ -176,7 +182,7 @@ std::vector<double> EngineValues() {
   for (int k = 0; k < KINDS; ++k)
     for (int row = 1; row <= ROWS; ++row)
       for (int col = 1; col <= HALF_COLS; ++col)
-        params[(k * ROWS + row - 1) * HALF_COLS + col - 1] =
+        params[PlaceIndex(k, row, col)] =
             ManValue(ManOf(Side::Bottom, static_cast<Kind>(k)), PointAt(row, col));
   params[LINE_TERM] = CHARIOT_LINE_POINT;
   params[LEG_TERM] = HORSE_FREE_LEG;
@@ -190,7 +196,6 @@ std::vector<double> EngineValues() {
 void Print(const std::vector<double>& params, const std::vector<int>& seen) {
   const char* const TABLE_NAMES[KINDS] = {"CHARIOT", "HORSE",  "ELEPHANT", "ADVISOR",
                                           "GENERAL", "CANNON", "SOLDIER"};
-  constexpr int KIND_PLACES = ROWS * HALF_COLS;
   long worth[KINDS] = {};
   for (int k = 0; k < KINDS; ++k) {
     double sum = 0;
@@ -212,7 +217,7 @@ void Print(const std::vector<double>& params, const std::vector<int>& seen) {
     for (int row = 1; row <= ROWS; ++row) {
       std::printf("    {");
       for (int col = 1; col <= 9; ++col) {
-        const int i = (k * ROWS + row - 1) * HALF_COLS + (col <= 5 ? col : 10 - col) - 1;
+        const int i = PlaceIndex(k, row, col);
         std::printf("%4ld%s", seen[i] > 0 ? std::lround(params[i]) - worth[k] : 0,
                     col < 9 ? ", " : "");
       }
@@ -293,7 +298,6 @@ int Fit(const char* path, int epochs, bool worthsOnly) {
       params[i] -= step(i, gradient[i] / n + 2 * PULL * (params[i] - start[i]));
     }
     // Each kind's places moved together: its worth alone.
-    constexpr int KIND_PLACES = ROWS * HALF_COLS;
     for (int kind = 0; worthsOnly && kind < KINDS; ++kind) {
       const int first = kind * KIND_PLACES;
       double g = 0;
