@@ -27,6 +27,7 @@ struct Level {
 // clang-format off
 // Each budget is about three times the one below: in matches of levels 1 to 9,
 // enough for each to win two games in three or more against the one below it.
+// Level 10 searches about four times level 9, to think about three seconds.
 constexpr Level LEVELS[10] = {
     // nodes      margin  expectedMs  tableMb
     {       300,   150,       1,        1},
@@ -38,7 +39,7 @@ constexpr Level LEVELS[10] = {
     {    280000,    10,      65,        8},
     {    870000,    10,     208,       16},
     {   2700000,    10,     670,       32},
-    {   8300000,    10,    2080,       32},
+    {  11500000,    10,    3000,       32},
 };
 // clang-format on
 
