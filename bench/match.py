@@ -7,7 +7,9 @@ xqgame. A third engine, Fairy-Stockfish, referees: its `go perft 1` lists the le
 moves of every position, and a move outside the list forfeits the game. Between two
 settings of kivo-engine both play this game's rules, refereed by a third
 kivo-engine's `go perft 1`; no Fairy-Stockfish is needed. The script ends the
-games: a captured general wins, a side with no move loses, the ply cap is a draw.
+games: a captured general wins, a side with no move loses, the ply cap is a draw;
+with --resign CP,PLIES a game is also won once the last PLIES searches of both
+sides agree that one side is CP or more ahead, as testers adjudicate long games.
 Games come in colour-swapped pairs from openings of a few seeded random plies.
 
   bench/match.py --a kivo:level=10 --b fs:nodes=64000 --games 50
@@ -68,11 +70,12 @@ class Side:
         self.engine.ready()
 
     def move(self, moves):
+        """The move and its score from the mover's view (None when not given)."""
         self.engine.position(moves)
         before = self.engine.cpu_seconds()
-        move, _, _ = self.engine.go(self.limits)
+        move, info, _ = self.engine.go(self.limits)
         self.processor.append(self.engine.cpu_seconds() - before)
-        return move
+        return move, info.get("score")
 
 
 def squares(move):
@@ -99,20 +102,23 @@ def apply_move(board, move):
     return taken
 
 
-def play(first, second, opening, referee, cap, log):
+def play(first, second, opening, referee, cap, resign, log):
     """+1 when first (bottom, moving first) wins, 0 for a draw, -1 when it loses."""
-    result, why, moves = play_moves(first, second, opening, referee, cap)
+    result, why, moves = play_moves(first, second, opening, referee, cap, resign)
     if log:
         print(f"{first.label} - {second.label}: {result:+d} ({why}, {len(moves)} plies): "
               + " ".join(moves), file=log, flush=True)
     return result
 
 
-def play_moves(first, second, opening, referee, cap):
+def play_moves(first, second, opening, referee, cap, resign):
+    """resign: (CP, PLIES) ends a game once the last PLIES searches, both sides',
+    agree that one side is CP or more ahead; None plays every game out."""
     for side in (first, second):
         side.new_game()
     board = board_from_start()
     moves = []
+    seen = []  # each search's score, from first's view
     for move in opening:
         apply_move(board, move)
         moves.append(move)
@@ -122,13 +128,19 @@ def play_moves(first, second, opening, referee, cap):
         legal, _ = referee.perft(moves, 1)
         if not legal:
             return -sign, "no move", moves
-        move = mover.move(moves)
+        move, score = mover.move(moves)
         if move not in legal:
             return -sign, f"{mover.label} answered {move}", moves
         taken = apply_move(board, move)
         moves.append(move)
         if taken in ("k", "K"):
             return sign, "general taken", moves
+        seen.append(None if score is None else sign * score)
+        if resign and len(seen) >= resign[1]:
+            last = seen[-resign[1]:]
+            for winner in (1, -1):
+                if all(s is not None and winner * s >= resign[0] for s in last):
+                    return winner, f"adjudicated: {resign[1]} searches agreed on {resign[0]} cp", moves
     return 0, "ply cap", moves
 
 
@@ -194,6 +206,8 @@ def main():
     parser.add_argument("--games", type=int, default=50, help="games at most, rounded up to pairs")
     parser.add_argument("--plies", type=int, default=4, help="random plies of each opening")
     parser.add_argument("--cap", type=int, default=300, help="plies after which a game is drawn")
+    parser.add_argument("--resign", help="CP,PLIES: a game is won once the last PLIES searches, "
+                                         "both sides', put the same side CP or more ahead")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--core", type=int, help="the one processor for every engine of the match")
     parser.add_argument("--sprt", help="ELO0,ELO1: stop once a sequential probability ratio "
@@ -216,6 +230,12 @@ def main():
     if args.sprt:
         elo0, elo1 = (float(x) for x in args.sprt.split(","))
         bounds = (math.log(0.05 / 0.95), math.log(0.95 / 0.05))
+    resign = None
+    if args.resign:
+        cp, plies = (int(x) for x in args.resign.split(","))
+        if cp <= 0 or plies < 2:
+            raise SystemExit("--resign CP,PLIES: CP above 0 and PLIES 2 or more, so both sides agree")
+        resign = (cp, plies)
     rng = random.Random(args.seed)
     results = []
     log = open(args.log, "a") if args.log else None
@@ -226,8 +246,8 @@ def main():
                 legal, _ = referee.perft(opening, 1)
                 opening.append(rng.choice(sorted(legal)))
             # The same opening with each side moving first.
-            results.append(play(a, b, opening, referee, args.cap, log))
-            results.append(-play(b, a, opening, referee, args.cap, log))
+            results.append(play(a, b, opening, referee, args.cap, resign, log))
+            results.append(-play(b, a, opening, referee, args.cap, resign, log))
             # A running account, so that a match cut short still says where it stood.
             report(a.label, b.label, results)
             print_times(a, b)

@@ -122,8 +122,12 @@ class Engine:
             self.proc.wait()
 
 
+MATE_CP = 100000
+
+
 def parse_info(line):
-    """The numeric fields of an info line: depth, nodes, nps, time."""
+    """The numeric fields of an info line: depth, nodes, nps, time, and score in
+    centipawns from the mover's view, a mate as MATE_CP with its sign."""
     words = line.split()
     fields = {}
     for key in ("depth", "nodes", "nps", "time"):
@@ -131,6 +135,14 @@ def parse_info(line):
             at = words.index(key)
             if at + 1 < len(words) and words[at + 1].isdigit():
                 fields[key] = int(words[at + 1])
+    if "score" in words:
+        at = words.index("score")
+        kind, value = (words[at + 1:at + 3] + ["", ""])[:2]
+        if value.lstrip("-").isdigit():
+            if kind == "cp":
+                fields["score"] = int(value)
+            elif kind == "mate":
+                fields["score"] = MATE_CP if int(value) > 0 else -MATE_CP
     return fields
 
 
