@@ -9,7 +9,9 @@ settings of kivo-engine both play this game's rules, refereed by a third
 kivo-engine's `go perft 1`; no Fairy-Stockfish is needed. The script ends the
 games: a captured general wins, a side with no move loses, the ply cap is a draw;
 with --resign CP,PLIES a game is also won once the last PLIES searches of both
-sides agree that one side is CP or more ahead, as testers adjudicate long games.
+sides agree that one side is CP or more ahead, and with --draw FROM,PLIES,CP drawn
+once, from ply FROM, the last PLIES searches all score within CP of even, as
+testers adjudicate long games.
 Games come in colour-swapped pairs from openings of a few seeded random plies.
 
   bench/match.py --a kivo:level=10 --b fs:nodes=64000 --games 50
@@ -102,18 +104,20 @@ def apply_move(board, move):
     return taken
 
 
-def play(first, second, opening, referee, cap, resign, log):
+def play(first, second, opening, referee, cap, resign, draw, log):
     """+1 when first (bottom, moving first) wins, 0 for a draw, -1 when it loses."""
-    result, why, moves = play_moves(first, second, opening, referee, cap, resign)
+    result, why, moves = play_moves(first, second, opening, referee, cap, resign, draw)
     if log:
         print(f"{first.label} - {second.label}: {result:+d} ({why}, {len(moves)} plies): "
               + " ".join(moves), file=log, flush=True)
     return result
 
 
-def play_moves(first, second, opening, referee, cap, resign):
+def play_moves(first, second, opening, referee, cap, resign, draw):
     """resign: (CP, PLIES) ends a game once the last PLIES searches, both sides',
-    agree that one side is CP or more ahead; None plays every game out."""
+    agree that one side is CP or more ahead; draw: (FROM, PLIES, CP) draws it once,
+    from ply FROM, the last PLIES searches all score within CP of even. None plays
+    every game out."""
     for side in (first, second):
         side.new_game()
     board = board_from_start()
@@ -141,6 +145,9 @@ def play_moves(first, second, opening, referee, cap, resign):
             for winner in (1, -1):
                 if all(s is not None and winner * s >= resign[0] for s in last):
                     return winner, f"adjudicated: {resign[1]} searches agreed on {resign[0]} cp", moves
+        if draw and len(moves) >= draw[0] and len(seen) >= draw[1]:
+            if all(s is not None and abs(s) <= draw[2] for s in seen[-draw[1]:]):
+                return 0, f"adjudicated: {draw[1]} searches within {draw[2]} cp of even", moves
     return 0, "ply cap", moves
 
 
@@ -208,6 +215,8 @@ def main():
     parser.add_argument("--cap", type=int, default=300, help="plies after which a game is drawn")
     parser.add_argument("--resign", help="CP,PLIES: a game is won once the last PLIES searches, "
                                          "both sides', put the same side CP or more ahead")
+    parser.add_argument("--draw", help="FROM,PLIES,CP: a game is drawn once, from ply FROM, the "
+                                       "last PLIES searches all score within CP of even")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--core", type=int, help="the one processor for every engine of the match")
     parser.add_argument("--sprt", help="ELO0,ELO1: stop once a sequential probability ratio "
@@ -236,6 +245,12 @@ def main():
         if cp <= 0 or plies < 2:
             raise SystemExit("--resign CP,PLIES: CP above 0 and PLIES 2 or more, so both sides agree")
         resign = (cp, plies)
+    draw = None
+    if args.draw:
+        start, plies, cp = (int(x) for x in args.draw.split(","))
+        if start < 0 or cp < 0 or plies < 2:
+            raise SystemExit("--draw FROM,PLIES,CP: PLIES 2 or more, so both sides agree")
+        draw = (start, plies, cp)
     rng = random.Random(args.seed)
     results = []
     log = open(args.log, "a") if args.log else None
@@ -246,8 +261,8 @@ def main():
                 legal, _ = referee.perft(opening, 1)
                 opening.append(rng.choice(sorted(legal)))
             # The same opening with each side moving first.
-            results.append(play(a, b, opening, referee, args.cap, resign, log))
-            results.append(-play(b, a, opening, referee, args.cap, resign, log))
+            results.append(play(a, b, opening, referee, args.cap, resign, draw, log))
+            results.append(-play(b, a, opening, referee, args.cap, resign, draw, log))
             # A running account, so that a match cut short still says where it stood.
             report(a.label, b.label, results)
             print_times(a, b)
