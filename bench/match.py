@@ -140,15 +140,17 @@ def play_moves(first, second, opening, referee, cap, resign, draw):
         if taken in ("k", "K"):
             return sign, "general taken", moves
         seen.append(None if score is None else sign * score)
-        if resign and len(seen) >= resign[1]:
-            last = seen[-resign[1]:]
-            for winner in (1, -1):
-                if all(s is not None and winner * s >= resign[0] for s in last):
-                    return winner, f"adjudicated: {resign[1]} searches agreed on {resign[0]} cp", moves
-        if draw and len(moves) >= draw[0] and len(seen) >= draw[1]:
-            if all(s is not None and abs(s) <= draw[2] for s in seen[-draw[1]:]):
-                return 0, f"adjudicated: {draw[1]} searches within {draw[2]} cp of even", moves
+        for winner in (1, -1):
+            if resign and last_agree(seen, resign[1], lambda s: winner * s >= resign[0]):
+                return winner, f"adjudicated: {resign[1]} searches agreed on {resign[0]} cp", moves
+        if draw and len(moves) >= draw[0] and last_agree(seen, draw[1], lambda s: abs(s) <= draw[2]):
+            return 0, f"adjudicated: {draw[1]} searches within {draw[2]} cp of even", moves
     return 0, "ply cap", moves
+
+
+def last_agree(seen, plies, holds):
+    """Whether the last PLIES searches all gave a score, and each one holds."""
+    return len(seen) >= plies and all(s is not None and holds(s) for s in seen[-plies:])
 
 
 def elo(score):
