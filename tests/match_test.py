@@ -52,6 +52,28 @@ class Sides(unittest.TestCase):
             with self.subTest(text=text), self.assertRaises(SystemExit):
                 match.Side(text, ENGINE, "xiangqi", None)
 
+    def test_threads_only_for_kivo_and_at_least_one(self):
+        for text in ("fs:movetime=100:threads=2", "kivo:nodes=100:threads=0",
+                     "kivo:nodes=100:threads=", "kivo:nodes=100:threads=two"):
+            with self.subTest(text=text), self.assertRaises(SystemExit):
+                match.Side(text, ENGINE, "xiangqi", None)
+
+    def test_a_side_with_threads_plays(self):
+        side = match.Side("kivo:nodes=3000:threads=2", ENGINE, "xqgame", None)
+        try:
+            side.new_game()
+            move, _ = side.move([])
+            self.assertRegex(move, r"^[a-i]\d+[a-i]\d+$")
+        finally:
+            side.engine.quit()
+
+    def test_processors_as_numbers_ranges_and_lists(self):
+        for text, cores in (("3", {3}), ("2-5", {2, 3, 4, 5}), ("1,4-5", {1, 4, 5})):
+            self.assertEqual(match.processors(text), cores)
+        for text in ("", "a", "2-", "-3", "1,,2"):
+            with self.subTest(text=text), self.assertRaises(match.argparse.ArgumentTypeError):
+                match.processors(text)
+
     @unittest.skipUnless(os.path.exists(match.FAIRY_STOCKFISH), "no Fairy-Stockfish")
     def test_fairy_stockfish_plays_at_an_elo(self):
         side = match.Side("fs:nodes=2000:elo=1350", ENGINE, "xiangqi", None)
