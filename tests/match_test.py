@@ -165,6 +165,28 @@ class Resume(unittest.TestCase):
             self.assertIn("logs another match", other.stderr)
 
 
+class Tally(unittest.TestCase):
+    def test_the_logs_of_a_match_played_on_two_cores_add_up(self):
+        lines = [['# match {"a": "kivo:nodes=301", "b": "kivo:nodes=200"}',
+                  "game 0: kivo:nodes=301 - kivo:nodes=200: +1 (general taken, 40 plies): a1a2",
+                  "game 1: kivo:nodes=200 - kivo:nodes=301: +1 (general taken, 41 plies): a1a2"],
+                 ['# match {"a": "kivo:nodes=301", "b": "kivo:nodes=200"}',
+                  "game 0: kivo:nodes=301 - kivo:nodes=200: +0 (third repetition, 60 plies): a1a2",
+                  "game 1: kivo:nodes=200 - kivo:nodes=301: -1 (general taken, 51 plies): a1a2"]]
+        with tempfile.TemporaryDirectory() as folder:
+            logs = []
+            for n, text in enumerate(lines):
+                logs.append(os.path.join(folder, f"m{n}.log"))
+                with open(logs[-1], "w") as log:
+                    log.write("\n".join(text) + "\n")
+            tally = subprocess.run(
+                [sys.executable, os.path.join(BENCH, "tally.py"), "--a", "kivo:nodes=301",
+                 "--sprt", "0,10"] + logs, capture_output=True, text=True, timeout=60)
+        self.assertEqual(tally.returncode, 0, tally.stderr)
+        self.assertIn("4 games, +2 =1 -1", tally.stdout)
+        self.assertIn("SPRT [+0, +10]", tally.stdout)
+
+
 if __name__ == "__main__":
     ENGINE = sys.argv.pop(1)
     unittest.main()
