@@ -18,6 +18,9 @@ constexpr std::int32_t ATTACKER[KINDS] = {9, 4, 2, 2, 1, 5, 1};
 constexpr std::int32_t TABLE_MOVE = 1 << 30;
 constexpr std::int32_t CAPTURE = 1 << 28;
 constexpr std::int32_t KILLER = 1 << 27;
+// A capture that loses material in the exchange: after the killers, before the
+// quiet moves.
+constexpr std::int32_t LOSING_CAPTURE = 1 << 26;
 constexpr std::int32_t HISTORY_MAX = 1 << 24;
 
 }  // namespace
@@ -49,8 +52,9 @@ MovePicker::MovePicker(const Position& position, const Heuristics& heuristics, M
     if (m == tableMove) {
       score = TABLE_MOVE;
     } else if (victim != NO_MAN) {
-      score = CAPTURE + VICTIM[IndexOf(KindOf(victim))] * 16 -
-              ATTACKER[IndexOf(KindOf(position.At(FromOf(m))))];
+      score =
+          VICTIM[IndexOf(KindOf(victim))] * 16 - ATTACKER[IndexOf(KindOf(position.At(FromOf(m))))];
+      score += SeeAtLeast(position, m, 0) ? CAPTURE : LOSING_CAPTURE;
     } else if (!capturesOnly && ply < MAX_PLY && m == heuristics.killers[ply][0]) {
       score = KILLER + 1;
     } else if (!capturesOnly && ply < MAX_PLY && m == heuristics.killers[ply][1]) {
@@ -74,5 +78,9 @@ MoveCode MovePicker::Next() {
 }
 
 bool MovePicker::IsCapture(MoveCode move) const { return position.At(ToOf(move)) != NO_MAN; }
+
+bool MovePicker::LastLoses() const {
+  return next > 0 && scores[next - 1] < CAPTURE && IsCapture(list.moves[next - 1]);
+}
 
 }  // namespace engine
