@@ -25,6 +25,9 @@ void Nudge(std::int32_t& h, int bonus) {
 }
 
 int Bonus(int depth) { return depth * depth < 1600 ? depth * depth : 1600; }
+// A capture that loses material in the exchange: after the killers, before the
+// quiet moves.
+constexpr std::int32_t LOSING_CAPTURE = 1 << 26;
 
 }  // namespace
 
@@ -58,8 +61,9 @@ MovePicker::MovePicker(const Position& position, const Heuristics& heuristics, M
     if (m == tableMove) {
       score = TABLE_MOVE;
     } else if (victim != NO_MAN) {
-      score = CAPTURE + VICTIM[IndexOf(KindOf(victim))] * 16 -
-              ATTACKER[IndexOf(KindOf(position.At(FromOf(m))))];
+      score =
+          VICTIM[IndexOf(KindOf(victim))] * 16 - ATTACKER[IndexOf(KindOf(position.At(FromOf(m))))];
+      score += SeeAtLeast(position, m, 0) ? CAPTURE : LOSING_CAPTURE;
     } else if (!capturesOnly && ply < MAX_PLY && m == heuristics.killers[ply][0]) {
       score = KILLER + 1;
     } else if (!capturesOnly && ply < MAX_PLY && m == heuristics.killers[ply][1]) {
@@ -83,5 +87,9 @@ MoveCode MovePicker::Next() {
 }
 
 bool MovePicker::IsCapture(MoveCode move) const { return position.At(ToOf(move)) != NO_MAN; }
+
+bool MovePicker::LastLoses() const {
+  return next > 0 && scores[next - 1] < CAPTURE && IsCapture(list.moves[next - 1]);
+}
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 #pragma once
 
-// The order in which the search tries moves: the table's move, then captures by the
-// most valuable victim and least valuable attacker, then the killers of the ply,
-// then quiet moves by their history.
+// The order in which the search tries moves: the table's move, then the captures
+// that do not lose in the exchange, by the most valuable victim and least valuable
+// attacker, then the killers of the ply, then the losing captures, then quiet moves
+// by their history.
 
 #include <cstdint>
 
@@ -40,6 +41,9 @@ class MovePicker {
   MoveCode Next();
   int Count() const { return list.size; }
   bool IsCapture(MoveCode move) const;
+  // Whether the move Next gave last is a capture that loses in the exchange; the
+  // table's move never counts as one.
+  bool LastLoses() const;
 
  private:
   const Position& position;

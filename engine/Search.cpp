@@ -199,6 +199,8 @@ int Searcher::Quiesce(int alpha, int beta, int ply) {
 
   MovePicker picker(pos, heuristics, NO_MOVE, ply, !evading);
   for (MoveCode m = picker.Next(); m != NO_MOVE; m = picker.Next()) {
+    // A capture that loses in the exchange seldom lifts the score; the rest come later.
+    if (!evading && picker.LastLoses()) break;
     pos.Do(m);
     const int score = -Quiesce(-beta, -alpha, ply + 1);
     pos.Undo();
