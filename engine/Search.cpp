@@ -194,30 +194,14 @@ int Searcher::Quiesce(int alpha, int beta, int ply) {
   if (!pos.HasGeneral(us)) return -(WIN - ply);
   if (ply >= MAX_PLY - 1) return Evaluate(pos);
 
-  // Off the main line the table ends the node as in the full search: an entry of any
-  // depth has looked at least as far as the captures.
-  const bool pvNode = beta - alpha > 1;
-  const std::optional<TableEntry> entry = table.Probe(pos.GetKey());
-  MoveCode tableMove = NO_MOVE;
-  if (entry) {
-    tableMove = entry->move;
-    const int score = ScoreFromTable(entry->score, ply);
-    if (!pvNode &&
-        (entry->bound == Bound::Exact || (entry->bound == Bound::Lower && score >= beta) ||
-         (entry->bound == Bound::Upper && score <= alpha)))
-      return score;
-  }
-
   // In check under xiangqi, every evasion is looked at and none may mean mate.
   const bool evading = pos.GetRules() == Rules::Xiangqi && Threatened();
   const int standPat = evading ? -(WIN - ply) : Evaluate(pos);
   if (standPat >= beta) return standPat;
-  const int alphaAtStart = alpha;
   alpha = std::max(alpha, standPat);
   int best = standPat;
-  MoveCode bestMove = NO_MOVE;
 
-  MovePicker picker(pos, heuristics, tableMove, ply, !evading);
+  MovePicker picker(pos, heuristics, NO_MOVE, ply, !evading);
   for (MoveCode m = picker.Next(); m != NO_MOVE; m = picker.Next()) {
     pos.Do(m);
     const int score = -Quiesce(-beta, -alpha, ply + 1);
@@ -225,21 +209,12 @@ int Searcher::Quiesce(int alpha, int beta, int ply) {
     if (stopped) return 0;
     if (score > best) {
       best = score;
-      bestMove = m;
       if (score > alpha) {
         alpha = score;
         UpdatePv(ply, m);
         if (score >= beta) break;
       }
     }
-  }
-  // Stored at depth 0, and never over what a search of depth found for the position.
-  if (!entry || entry->depth <= 0) {
-    const Bound bound = best >= beta          ? Bound::Lower
-                        : best > alphaAtStart ? Bound::Exact
-                                              : Bound::Upper;
-    if (trace) trace->OnStore(alphaAtStart, beta, best, bound);
-    table.Store(pos.GetKey(), bestMove, best, 0, bound, ply);
   }
   return best;
 }
