@@ -265,7 +265,8 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
   const bool prunable = !pvNode && !threatened;
   const int staticEval = prunable ? Evaluate(pos) : 0;
   // So far above beta near the horizon that no move of the other side is likely to
-  // bring it back: the node holds without a search.
+  // bring it back: the node holds without a search. Beta, not more: a score that no
+  // search proved would stand in the table above the bound, and hid shorter wins.
   if (prunable && depth <= REVERSE_FUTILITY_DEPTH && beta > -WIN_BOUND && beta < WIN_BOUND &&
       staticEval - REVERSE_FUTILITY_MARGIN * depth >= beta) {
     if (trace) {
@@ -276,7 +277,7 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
       cut.inDanger = threatened;
       trace->OnCut(cut);
     }
-    return (staticEval + beta) / 2;
+    return beta;
   }
   if (prunable && nullAllowed && depth >= 3 && EnoughMaterial(us) && staticEval >= beta) {
     // The further above beta, the less a pass needs proving.
