@@ -35,10 +35,6 @@ constexpr int FUTILITY_MARGIN[3] = {0, 200, 400};
 constexpr int REVERSE_FUTILITY_MARGIN = 170;
 constexpr int REVERSE_FUTILITY_DEPTH = 6;
 
-// Below alpha by more than a quiet move could win back one or two plies from the
-// horizon: only captures can save the node.
-constexpr int RAZOR_MARGIN[3] = {0, 300, 500};
-
 // Under xiangqi, this many plies without a capture draw the game.
 constexpr int XIANGQI_PLIES_TO_DRAW = 120;
 
@@ -88,7 +84,6 @@ class Searcher {
   void ReportMove(int ply, int depth, MoveCode move, int number, bool pvNode, bool capture,
                   bool threatens, bool inDanger, bool tableMove, bool killer, bool pruned,
                   int reduction);
-  void ReportCut(int ply, int depth, bool pvNode, bool inDanger);
   std::vector<Move> Pv() const;
 
   Position& pos;
@@ -185,15 +180,6 @@ void Searcher::ReportMove(int ply, int depth, MoveCode move, int number, bool pv
   trace->OnMove(d);
 }
 
-void Searcher::ReportCut(int ply, int depth, bool pvNode, bool inDanger) {
-  MoveDecision d;
-  d.ply = ply;
-  d.depth = depth;
-  d.pvNode = pvNode;
-  d.inDanger = inDanger;
-  trace->OnCut(d);
-}
-
 std::vector<Move> Searcher::Pv() const {
   std::vector<Move> moves;
   for (int i = 0; i < pvLength[0]; ++i) moves.push_back(MoveOf(pv[0][i]));
@@ -283,17 +269,15 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
   // search proved would stand in the table above the bound, and hid shorter wins.
   if (prunable && depth <= REVERSE_FUTILITY_DEPTH && beta > -WIN_BOUND && beta < WIN_BOUND &&
       staticEval - REVERSE_FUTILITY_MARGIN * depth >= beta) {
-    if (trace) ReportCut(ply, depth, pvNode, threatened);
-    return beta;
-  }
-  if (prunable && depth <= 2 && alpha > -WIN_BOUND && alpha < WIN_BOUND &&
-      staticEval + RAZOR_MARGIN[depth] <= alpha) {
-    const int score = Quiesce(alpha, beta, ply);
-    if (stopped) return 0;
-    if (score <= alpha) {
-      if (trace) ReportCut(ply, depth, pvNode, threatened);
-      return score;
+    if (trace) {
+      MoveDecision cut;
+      cut.ply = ply;
+      cut.depth = depth;
+      cut.pvNode = pvNode;
+      cut.inDanger = threatened;
+      trace->OnCut(cut);
     }
+    return beta;
   }
   if (prunable && nullAllowed && depth >= 3 && EnoughMaterial(us) && staticEval >= beta) {
     // The further above beta, the less a pass needs proving.

@@ -32,7 +32,7 @@ class SearchTrace {
   virtual void OnMove(const MoveDecision&) {}
   // The side to move passes; only ply, depth, pvNode and inDanger are told.
   virtual void OnNullMove(const MoveDecision&) {}
-  // A node given up on its evaluation, far above beta or below alpha; told as a pass.
+  // A whole node left unsearched, its evaluation far enough above beta; told as a pass.
   virtual void OnCut(const MoveDecision&) {}
   // A node's result, from the window it was searched with.
   virtual void OnStore(int /*alpha*/, int /*beta*/, int /*score*/, Bound /*bound*/) {}
