@@ -31,6 +31,12 @@ constexpr int MAX_THREADS = 256;
 // How far the evaluation may rise by a quiet move one or two plies from the horizon.
 constexpr int FUTILITY_MARGIN[3] = {0, 200, 400};
 
+// How far the other side may bring the evaluation back a ply, where the side to move
+// stands so far above beta that its node is left unsearched: a soldier and a half.
+// Less lost a fork at a fixed budget of nodes.
+constexpr int REVERSE_FUTILITY_MARGIN = 170;
+constexpr int REVERSE_FUTILITY_DEPTH = 6;
+
 // Under xiangqi, this many plies without a capture draw the game.
 constexpr int XIANGQI_PLIES_TO_DRAW = 120;
 
@@ -262,6 +268,21 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
   // Pruning trusts the evaluation only off the main line and with the general safe.
   const bool prunable = !pvNode && !threatened;
   const int staticEval = prunable ? Evaluate(pos) : 0;
+  // So far above beta near the horizon that no move of the other side is likely to
+  // bring it back: the node holds without a search. Beta, not more: a score that no
+  // search proved would stand in the table above the bound, and hid shorter wins.
+  if (prunable && depth <= REVERSE_FUTILITY_DEPTH && beta > -WIN_BOUND && beta < WIN_BOUND &&
+      staticEval - REVERSE_FUTILITY_MARGIN * depth >= beta) {
+    if (trace) {
+      MoveDecision cut;
+      cut.ply = ply;
+      cut.depth = depth;
+      cut.pvNode = pvNode;
+      cut.inDanger = threatened;
+      trace->OnCut(cut);
+    }
+    return beta;
+  }
   if (prunable && nullAllowed && depth >= 3 && EnoughMaterial(us) && staticEval >= beta) {
     // The further above beta, the less a pass needs proving.
     const int reduction = 3 + depth / 4 + std::min(2, (staticEval - beta) / 200);

@@ -1,6 +1,7 @@
 // The search's rules held against every decision of real searches: which moves it
-// may prune or reduce and which never, when it may pass, which bounds it stores; the
-// history's range; and the evaluation's symmetry between the two sides.
+// may prune or reduce and which never, when it may pass or give up a node, which
+// bounds it stores; the history's range; and the evaluation's symmetry between the
+// two sides.
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,15 @@ class Checker : public engine::SearchTrace {
     ++passes;
   }
 
+  // A node given up on its evaluation alone: as for a pass, where a move may be the
+  // one that matters.
+  void OnCut(const engine::MoveDecision& d) override {
+    ASSERT_GT(d.ply, 0);
+    EXPECT_FALSE(d.pvNode) << "a node cut on the main line at ply " << d.ply;
+    EXPECT_FALSE(d.inDanger) << "a node cut with the general in danger at ply " << d.ply;
+    ++cuts;
+  }
+
   void OnStore(int alpha, int beta, int score, Bound bound) override {
     ++stores[static_cast<int>(bound)];
     const std::string window = "window (" + std::to_string(alpha) + ", " + std::to_string(beta) +
@@ -113,6 +123,7 @@ class Checker : public engine::SearchTrace {
   long pruned = 0;
   long reduced = 0;
   long passes = 0;
+  long cuts = 0;
   long stores[4] = {};
 };
 
@@ -143,6 +154,7 @@ TEST(SearchRules, OnlyLateQuietMovesArePrunedOrReducedAndPassesNeverFollowPasses
   EXPECT_GT(checker.pruned, 1000);
   EXPECT_GT(checker.reduced, 1000);
   EXPECT_GT(checker.passes, 100);
+  EXPECT_GT(checker.cuts, 100);
   EXPECT_GT(checker.stores[static_cast<int>(Bound::Exact)], 100);
   EXPECT_GT(checker.stores[static_cast<int>(Bound::Lower)], 1000);
   EXPECT_GT(checker.stores[static_cast<int>(Bound::Upper)], 1000);
