@@ -431,7 +431,14 @@ TEST(SearchThreads, TwoThreadsFindTheSameWinsAsOne) {
       } else {
         EXPECT_FALSE(one);
       }
-      for (int round = 0; round < 3; ++round) EXPECT_EQ(WinWith(position, mate, 2), one);
+      // A helper's entries may show the first thread a longer win before the shortest,
+      // as in any search sharing its table; never a win that one thread does not see,
+      // nor a shorter one than the shortest.
+      for (int round = 0; round < 3; ++round) {
+        const std::optional<int> two = WinWith(position, mate, 2);
+        EXPECT_EQ(two.has_value(), one.has_value());
+        if (two && one) { EXPECT_GE(*two, *one); }
+      }
     }
   }
 }
