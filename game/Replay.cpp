@@ -65,8 +65,12 @@ int BottomScore(engine::Position& position, engine::TranspositionTable& table, i
   if (position.GameOver()) {
     score = -engine::WIN;
   } else {
+    // Alone: the moves before it would count as repetitions in the search, and its
+    // score would depend on what came before.
+    engine::Position alone = engine::PositionOf(engine::SetupOf(position));
+    alone.SetRules(position.GetRules());
     table.Clear();
-    score = engine::Search(position, table, engine::LimitsOf(level, false)).score;
+    score = engine::Search(alone, table, engine::LimitsOf(level, false)).score;
   }
   return position.SideToMove() == Side::Bottom ? score : -score;
 }
