@@ -8,7 +8,6 @@ cores: games, wins, draws, losses and Elo with its interval for the side named b
 
 import argparse
 import math
-import re
 
 from match import llr, report
 
@@ -25,11 +24,14 @@ def main():
     for name in args.logs:
         with open(name) as log:
             for line in log:
-                # After the match's own line, "game N: FIRST - SECOND: RESULT (how...".
-                found = re.match(r"game \d+: (.*?) - (.*?): ([+-]\d) \(", line)
-                if not found:
+                # match.py's log: a first line naming the match, then "game N: A - B: R ...".
+                if line.startswith("#"):
                     continue
-                first, second, result = found.group(1), found.group(2), int(found.group(3))
+                if line.startswith("game "):
+                    line = line.partition(": ")[2]
+                sides, _, rest = line.partition(": ")
+                first, _, second = sides.partition(" - ")
+                result = int(rest.split()[0])
                 if first == args.a:
                     results.append(result)
                     other = second
