@@ -260,6 +260,10 @@ int ManValue(Rules rules, Man man, Point p) {
   return rules == Rules::Xiangqi ? XIANGQI_VALUES[man & 15][p] : ManValue(man, p);
 }
 
+int MaterialOf(Rules rules, Kind kind) {
+  return rules == Rules::Xiangqi ? XIANGQI_MATERIAL[IndexOf(kind)] : MATERIAL[IndexOf(kind)];
+}
+
 int Evaluate(const Position& position) {
   const Rules rules = position.GetRules();
   const Weights& weights = WeightsOf(rules);

@@ -36,6 +36,10 @@ int ManValue(Man man, Point p);
 // The same under the rules given.
 int ManValue(Rules rules, Man man, Point p);
 
+// A man's worth without its point under the rules given; a general's is 0, since
+// the search sees what losing it means.
+int MaterialOf(Rules rules, Kind kind);
+
 // The score for the side to move.
 int Evaluate(const Position& position);
 

@@ -1,5 +1,8 @@
 #include "engine/MoveGen.h"
 
+#include <algorithm>
+
+#include "engine/Evaluate.h"
 #include "engine/Position.h"
 
 namespace engine {
@@ -161,6 +164,145 @@ bool AttackedBy(const Board& at, Point target, Side by) {
   return false;
 }
 
+// ---- Exchanges on one point ----
+
+// The board as an exchange leaves it: each man that takes stands on the target and
+// its own point is empty, so that a cannon's screens and a horse's legs are those of
+// the moment.
+struct ExchangeBoard {
+  Man at[POINTS];
+  explicit ExchangeBoard(const Position& pos) {
+    for (Point p = 0; p < POINTS; ++p) at[p] = pos.At(p);
+  }
+  Man operator()(Point p) const { return at[p]; }
+  void Take(Point from, Point to) {
+    at[to] = at[from];
+    at[from] = NO_MAN;
+  }
+};
+
+int Worth(Rules rules, Man man) {
+  const Kind kind = KindOf(man);
+  return kind == Kind::General ? GENERAL_WORTH : MaterialOf(rules, kind);
+}
+
+// The point of the least valuable man of the side that can take on the target, or 0.
+// Kinds by worth under every rule set: soldier, elephant, advisor, horse, cannon,
+// chariot, general.
+template <Rules rules>
+Point LeastAttacker(const ExchangeBoard& b, Point target, Side by) {
+  const Man soldier = ManOf(by, Kind::Soldier);
+  if (b(target - Forward(by)) == soldier) return target - Forward(by);
+  for (const int d : {LEFT, RIGHT})
+    if (b(target + d) == soldier && !InHalf(by, RowOf(target + d))) return target + d;
+  if (InHalf(by, RowOf(target))) {
+    const Man elephant = ManOf(by, Kind::Elephant);
+    for (const int d : DIAGONALS)
+      if (b(target + 2 * d) == elephant && b(target + d) == NO_MAN) return target + 2 * d;
+  }
+  const bool palace = InPalace(by, target);
+  if (palace) {
+    const Man advisor = ManOf(by, Kind::Advisor);
+    for (const int d : DIAGONALS)
+      if (b(target + d) == advisor) return target + d;
+  }
+  const Man horse = ManOf(by, Kind::Horse);
+  for (const HorseFrom& h : HORSES)
+    if (b(target + h.offset) == horse && b(target + h.leg) == NO_MAN) return target + h.offset;
+  // Along each line: the first man, then the cannon past its screen.
+  const Man chariot = ManOf(by, Kind::Chariot);
+  const Man cannon = ManOf(by, Kind::Cannon);
+  const Man general = ManOf(by, Kind::General);
+  Point firsts[4];
+  for (int i = 0; i < 4; ++i) {
+    const int d = LINES[i];
+    Point p = target + d;
+    while (b(p) == NO_MAN) p += d;
+    firsts[i] = p;
+    if (b(p) == WALL) continue;
+    bool ownOnly = true;
+    Man screen = b(p);
+    for (p += d;; p += d) {
+      const Man m = b(p);
+      if (m == NO_MAN) continue;
+      if (m == WALL) break;
+      if (m == cannon) return p;
+      if (rules != Rules::Kivo) break;
+      ownOnly = ownOnly && SideOf(screen) == by;
+      if (!ownOnly) break;
+      screen = m;
+    }
+  }
+  for (const Point p : firsts)
+    if (b(p) == chariot) return p;
+  if (palace)
+    for (const int d : LINES)
+      if (b(target + d) == general) return target + d;
+  // A general on the target faces the other along an open column: this game's
+  // general takes it, and the usual rules forbid the move that made them face.
+  if (rules != Rules::XqGame && KindOf(b(target)) == Kind::General)
+    for (const int i : {0, 1})
+      if (b(firsts[i]) == general) return firsts[i];
+  return 0;
+}
+
+// Each side takes in turn with its least valuable man; gains[d] is what the d-th
+// capture wins for its side if the other stops there.
+template <Rules rules>
+int SeeBy(const Position& pos, MoveCode capture) {
+  const Point to = ToOf(capture);
+  ExchangeBoard b(pos);
+  int gains[34];  // one a man, and the first
+  int d = 0;
+  gains[0] = Worth(rules, b(to));
+  Side side = SideOf(b(FromOf(capture)));
+  Point from = FromOf(capture);
+  while (KindOf(b(to)) != Kind::General) {
+    b.Take(from, to);
+    side = Other(side);
+    from = LeastAttacker<rules>(b, to, side);
+    if (from == 0) break;
+    ++d;
+    gains[d] = Worth(rules, b(to)) - gains[d - 1];
+  }
+  for (; d > 0; --d) gains[d - 1] = -std::max(-gains[d - 1], gains[d]);
+  return gains[0];
+}
+
+// As the swap of a threshold: swap is what the side that just took must keep of the
+// target's worth, res whether the side to move reaches the threshold so far.
+template <Rules rules>
+bool SeeAtLeastBy(const Position& pos, MoveCode capture, int threshold) {
+  const Point from = FromOf(capture);
+  const Point to = ToOf(capture);
+  // Nothing follows the capture of a general.
+  if (KindOf(pos.At(to)) == Kind::General) return GENERAL_WORTH >= threshold;
+  int swap = Worth(rules, pos.At(to)) - threshold;
+  if (swap < 0) return false;
+  swap = Worth(rules, pos.At(from)) - swap;
+  if (swap <= 0) return true;
+  ExchangeBoard b(pos);
+  b.Take(from, to);
+  Side side = SideOf(b(to));
+  int res = 1;
+  for (;;) {
+    side = Other(side);
+    const Point p = LeastAttacker<rules>(b, to, side);
+    if (p == 0) break;
+    res ^= 1;
+    // The general that took first is lost, whatever follows.
+    if (KindOf(b(to)) == Kind::General) return res != 0;
+    const Man man = b(p);
+    b.Take(p, to);
+    // A general takes last: it gains only if nothing can take it back.
+    if (KindOf(man) == Kind::General)
+      return LeastAttacker<rules>(b, to, Other(side)) ? res ^ 1 : res;
+    swap = Worth(rules, man) - swap;
+    if (swap < res) break;
+  }
+  return res != 0;
+}
+
 Point GeneralOf(const Position& position, Side side) {
   const Point* men = position.Men(side);
   for (int i = 0, n = position.MenCount(side); i < n; ++i)
@@ -273,6 +415,24 @@ bool GeneralAttacked(const Position& position, Side side) {
     case Rules::Xiangqi: break;
   }
   return AttackedBy<Rules::Xiangqi>(at, general, Other(side));
+}
+
+int See(const Position& position, MoveCode capture) {
+  switch (position.GetRules()) {
+    case Rules::Kivo: return SeeBy<Rules::Kivo>(position, capture);
+    case Rules::XqGame: return SeeBy<Rules::XqGame>(position, capture);
+    case Rules::Xiangqi: break;
+  }
+  return SeeBy<Rules::Xiangqi>(position, capture);
+}
+
+bool SeeAtLeast(const Position& position, MoveCode capture, int threshold) {
+  switch (position.GetRules()) {
+    case Rules::Kivo: return SeeAtLeastBy<Rules::Kivo>(position, capture, threshold);
+    case Rules::XqGame: return SeeAtLeastBy<Rules::XqGame>(position, capture, threshold);
+    case Rules::Xiangqi: break;
+  }
+  return SeeAtLeastBy<Rules::Xiangqi>(position, capture, threshold);
 }
 
 bool CanTakeGeneral(const Position& position) {

@@ -43,4 +43,16 @@ bool CanTakeGeneral(const Position& position);
 // facing generals included.
 bool GeneralAttacked(const Position& position, Side side);
 
+// Taking a general ends the game: in an exchange it outweighs all the other men.
+constexpr int GENERAL_WORTH = 20000;
+
+// The material the side to move wins by the capture and the exchange that may follow
+// on its target point, each side taking with its least valuable man first and free
+// to stop: men's values as the evaluation's under the position's rules. Men that
+// may not leave their point (pinned, or guarding their general) are not seen.
+int See(const Position& position, MoveCode capture);
+// Whether See(position, capture) >= threshold, with no more of the exchange looked
+// at than it takes to tell.
+bool SeeAtLeast(const Position& position, MoveCode capture, int threshold);
+
 }  // namespace engine

@@ -18,7 +18,16 @@ constexpr std::int32_t ATTACKER[KINDS] = {9, 4, 2, 2, 1, 5, 1};
 constexpr std::int32_t TABLE_MOVE = 1 << 30;
 constexpr std::int32_t CAPTURE = 1 << 28;
 constexpr std::int32_t KILLER = 1 << 27;
-constexpr std::int32_t HISTORY_MAX = 1 << 24;
+
+// Towards the bound by bonus, in proportion to how far from it the value is.
+void Nudge(std::int32_t& h, int bonus) {
+  h += bonus - h * (bonus < 0 ? -bonus : bonus) / HISTORY_MAX;
+}
+
+int Bonus(int depth) { return depth * depth < 1600 ? depth * depth : 1600; }
+// A capture that loses material in the exchange: after the killers, before the
+// quiet moves.
+constexpr std::int32_t LOSING_CAPTURE = 1 << 26;
 
 }  // namespace
 
@@ -29,12 +38,15 @@ void Heuristics::Reward(const Position& position, MoveCode move, int depth, int 
     killers[ply][1] = killers[ply][0];
     killers[ply][0] = move;
   }
-  std::int32_t& h = history[position.At(FromOf(move)) & 15][ToOf(move)];
-  h += depth * depth;
-  if (h > HISTORY_MAX) {
-    for (auto& row : history)
-      for (std::int32_t& value : row) value /= 2;
-  }
+  Nudge(history[position.At(FromOf(move)) & 15][ToOf(move)], Bonus(depth));
+}
+
+int Heuristics::HistoryOf(const Position& position, MoveCode move) const {
+  return history[position.At(FromOf(move)) & 15][ToOf(move)];
+}
+
+void Heuristics::Penalise(const Position& position, MoveCode move, int depth) {
+  Nudge(history[position.At(FromOf(move)) & 15][ToOf(move)], -Bonus(depth));
 }
 
 MovePicker::MovePicker(const Position& position, const Heuristics& heuristics, MoveCode tableMove,
@@ -49,8 +61,9 @@ MovePicker::MovePicker(const Position& position, const Heuristics& heuristics, M
     if (m == tableMove) {
       score = TABLE_MOVE;
     } else if (victim != NO_MAN) {
-      score = CAPTURE + VICTIM[IndexOf(KindOf(victim))] * 16 -
-              ATTACKER[IndexOf(KindOf(position.At(FromOf(m))))];
+      score =
+          VICTIM[IndexOf(KindOf(victim))] * 16 - ATTACKER[IndexOf(KindOf(position.At(FromOf(m))))];
+      score += SeeAtLeast(position, m, 0) ? CAPTURE : LOSING_CAPTURE;
     } else if (!capturesOnly && ply < MAX_PLY && m == heuristics.killers[ply][0]) {
       score = KILLER + 1;
     } else if (!capturesOnly && ply < MAX_PLY && m == heuristics.killers[ply][1]) {
@@ -74,5 +87,9 @@ MoveCode MovePicker::Next() {
 }
 
 bool MovePicker::IsCapture(MoveCode move) const { return position.At(ToOf(move)) != NO_MAN; }
+
+bool MovePicker::LastLoses() const {
+  return next > 0 && scores[next - 1] < CAPTURE && IsCapture(list.moves[next - 1]);
+}
 
 }  // namespace engine

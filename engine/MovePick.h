@@ -1,8 +1,9 @@
 #pragma once
 
-// The order in which the search tries moves: the table's move, then captures by the
-// most valuable victim and least valuable attacker, then the killers of the ply,
-// then quiet moves by their history.
+// The order in which the search tries moves: the table's move, then the captures
+// that do not lose in the exchange, by the most valuable victim and least valuable
+// attacker, then the killers of the ply, then the losing captures, then quiet moves
+// by their history.
 
 #include <cstdint>
 
@@ -13,6 +14,10 @@ namespace engine {
 
 class Position;
 
+// A history value stays within plus and minus this: each update moves it part of the
+// way towards the bound, so that old cuts fade and a malus never drifts it away.
+constexpr int HISTORY_MAX = 16384;
+
 // What the search remembers about quiet moves that refuted others.
 struct Heuristics {
   MoveCode killers[MAX_PLY][2] = {};
@@ -21,6 +26,9 @@ struct Heuristics {
   void Clear();
   // A quiet move that caused a cut at the given depth and ply.
   void Reward(const Position& position, MoveCode move, int depth, int ply);
+  // A quiet move searched before the one that cut, which it failed to do.
+  void Penalise(const Position& position, MoveCode move, int depth);
+  int HistoryOf(const Position& position, MoveCode move) const;
 };
 
 // Hands out the generated moves best first; each exactly once.
@@ -33,6 +41,9 @@ class MovePicker {
   MoveCode Next();
   int Count() const { return list.size; }
   bool IsCapture(MoveCode move) const;
+  // Whether the move Next gave last is a capture that loses in the exchange; the
+  // table's move never counts as one.
+  bool LastLoses() const;
 
  private:
   const Position& position;

@@ -38,6 +38,11 @@ class SearchTrace {
   virtual void OnStore(int /*alpha*/, int /*beta*/, int /*score*/, Bound /*bound*/) {}
 };
 
+// Plies off the first, narrow search of a late quiet move: more the deeper the node
+// and the later the move, fewer on the main line and for a move whose history is
+// good; a reduced move is still searched at least one ply.
+int LateMoveReduction(int depth, int number, bool pvNode, int history);
+
 // Search, telling trace every decision.
 Outcome SearchTraced(Position& position, TranspositionTable& table, const Limits& limits,
                      SearchTrace& trace);

@@ -160,6 +160,32 @@ TEST(SearchRules, OnlyLateQuietMovesArePrunedOrReducedAndPassesNeverFollowPasses
   EXPECT_GT(checker.stores[static_cast<int>(Bound::Upper)], 1000);
 }
 
+// Reductions grow with the depth and the move's number, well past the few plies of a
+// fixed scheme, and shrink with a good history and on the main line.
+TEST(SearchRules, ReductionsGrowWithDepthAndLatenessAndShrinkWithHistory) {
+  for (int depth = 3; depth <= 40; ++depth) {
+    for (int number = 2; number <= 80; ++number) {
+      for (const int history : {-engine::HISTORY_MAX, -4000, 0, 4000, engine::HISTORY_MAX}) {
+        for (const bool pv : {false, true}) {
+          SCOPED_TRACE(std::to_string(depth) + " " + std::to_string(number) + " " +
+                       std::to_string(history) + (pv ? " pv" : ""));
+          const int r = engine::LateMoveReduction(depth, number, pv, history);
+          ASSERT_GE(r, 0);
+          ASSERT_LE(r, depth - 2);
+          ASSERT_GE(engine::LateMoveReduction(depth + 1, number, pv, history), r);
+          ASSERT_GE(engine::LateMoveReduction(depth, number + 1, pv, history), r);
+          ASSERT_LE(engine::LateMoveReduction(depth, number, pv, history + 1000), r);
+          if (!pv) { ASSERT_LE(engine::LateMoveReduction(depth, number, true, history), r); }
+        }
+      }
+    }
+  }
+  EXPECT_GE(engine::LateMoveReduction(20, 40, false, 0), 5);
+  EXPECT_LE(engine::LateMoveReduction(20, 40, false, engine::HISTORY_MAX),
+            engine::LateMoveReduction(20, 40, false, 0) - 2);
+  EXPECT_LE(engine::LateMoveReduction(3, 4, true, 0), 1);
+}
+
 // What the table keeps it gives back, a won game's distance moved from the node to
 // the root; a deeper result is not lost to a shallow bound of the same position.
 TEST(SearchTable, ABoundComesBackAsItWasStored) {
@@ -249,27 +275,72 @@ int Place(const std::vector<engine::MoveCode>& order, engine::MoveCode move) {
   return -1;
 }
 
-// However long a game, a move that causes more cuts is tried before one that causes
-// fewer, and both before a move that never did: the history neither wraps nor
-// saturates into a tie.
+// However long a game, a move that cuts more often than it fails comes before a move
+// never tried, and one that fails more often than it cuts after it; the history
+// stays within its range however many cuts there were.
 TEST(SearchHistory, MoreCutsComeFirstHoweverManyThereWere) {
   Position position;
   position.SetStart();
   const std::vector<engine::MoveCode> quiet = QuietMoves(position);
   ASSERT_GT(quiet.size(), 10u);
   const engine::MoveCode often = quiet[7];
-  const engine::MoveCode sometimes = quiet[3];
+  const engine::MoveCode seldom = quiet[3];
   for (const int rounds : {10, 1000, 200000}) {
     SCOPED_TRACE(rounds);
     auto h = std::make_unique<engine::Heuristics>();
     for (int i = 0; i < rounds; ++i) {
+      // Each cut rewards the move that made it and penalises those tried before it.
       h->Reward(position, often, 12, 1);
+      h->Penalise(position, seldom, 12);
       h->Reward(position, often, 12, 1);
-      h->Reward(position, sometimes, 12, 1);
+      h->Penalise(position, seldom, 12);
+      h->Reward(position, seldom, 12, 1);
+      h->Penalise(position, often, 12);
     }
     const std::vector<engine::MoveCode> order = Order(position, *h);
     EXPECT_EQ(Place(order, often), 0);
-    EXPECT_EQ(Place(order, sometimes), 1);
+    EXPECT_EQ(Place(order, seldom), static_cast<int>(order.size()) - 1);
+    for (const engine::MoveCode m : {often, seldom}) {
+      EXPECT_LE(h->HistoryOf(position, m), engine::HISTORY_MAX);
+      EXPECT_GE(h->HistoryOf(position, m), -engine::HISTORY_MAX);
+    }
+  }
+}
+
+// A malus does not drift a move's history so far that it cannot come back: after a
+// long run of failures, a few dozen cuts put it before the moves never tried.
+TEST(SearchHistory, AMoveThatFailedLongComesBackAfterAFewDozenCuts) {
+  Position position;
+  position.SetStart();
+  const std::vector<engine::MoveCode> quiet = QuietMoves(position);
+  const engine::MoveCode move = quiet[4];
+  auto h = std::make_unique<engine::Heuristics>();
+  for (int i = 0; i < 500000; ++i) h->Penalise(position, move, 20);
+  EXPECT_GE(h->HistoryOf(position, move), -engine::HISTORY_MAX);
+  for (int i = 0; i < 40; ++i) h->Reward(position, move, 20, 1);
+  EXPECT_EQ(Place(Order(position, *h), move), 0);
+}
+
+// A capture that wins in the exchange comes before the killers, one that loses after
+// them, and both before the other quiet moves, whatever their history.
+TEST(SearchOrder, ALosingCaptureComesAfterTheKillersAndBeforeTheQuietMoves) {
+  for (const engine::Rules rules : BOTH_RULES) {
+    SCOPED_TRACE(static_cast<int>(rules));
+    // The horse takes an undefended horse; the chariot, a soldier that a chariot defends.
+    const Position position = FromFen("r4k3/9/9/9/p8/9/2n6/9/1N7/R2K5 w - - 0 1", rules);
+    const auto code = [](const char* text) { return engine::CodeOf(*engine::ParseMove(text)); };
+    auto h = std::make_unique<engine::Heuristics>();
+    h->Reward(position, code("d1e1"), 2, 5);
+    for (int i = 0; i < 100; ++i) h->Reward(position, code("a1a2"), 12, 6);
+    engine::MovePicker picker(position, *h, engine::NO_MOVE, 5, false);
+    std::vector<engine::MoveCode> order;
+    for (engine::MoveCode m = picker.Next(); m != engine::NO_MOVE; m = picker.Next())
+      order.push_back(m);
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ(order[0], code("b2c4"));
+    EXPECT_EQ(order[1], code("d1e1"));
+    EXPECT_EQ(order[2], code("a1a6"));
+    EXPECT_EQ(order[3], code("a1a2"));
   }
 }
 
