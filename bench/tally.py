@@ -24,8 +24,9 @@ def main():
     for name in args.logs:
         with open(name) as log:
             for line in log:
-                # match.py's log: a first line naming the match, then "game N: A - B: R ...".
-                if line.startswith("#"):
+                # match.py's log: a first line naming the match, then "game N: A - B: R ...",
+                # and under xiangqi "disputed game N: ..." where Fairy-Stockfish differs.
+                if line.startswith(("#", "disputed ")):
                     continue
                 if line.startswith("game "):
                     line = line.partition(": ")[2]

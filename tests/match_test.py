@@ -172,6 +172,8 @@ class Tally(unittest.TestCase):
                   "game 1: kivo:nodes=200 - kivo:nodes=301: +1 (general taken, 41 plies): a1a2"],
                  ['# match {"a": "kivo:nodes=301", "b": "kivo:nodes=200"}',
                   "game 0: kivo:nodes=301 - kivo:nodes=200: +0 (third repetition, 60 plies): a1a2",
+                  "disputed game 1: after ply 50 (e9d8) this referee says the game goes on, "
+                  "Fairy-Stockfish a draw",
                   "game 1: kivo:nodes=200 - kivo:nodes=301: -1 (general taken, 51 plies): a1a2"]]
         with tempfile.TemporaryDirectory() as folder:
             logs = []
