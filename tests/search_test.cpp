@@ -261,6 +261,29 @@ TEST(SearchHistory, MoreCutsComeFirstHoweverManyThereWere) {
   }
 }
 
+// A capture that wins in the exchange comes before the killers, one that loses after
+// them, and both before the other quiet moves, whatever their history.
+TEST(SearchOrder, ALosingCaptureComesAfterTheKillersAndBeforeTheQuietMoves) {
+  for (const engine::Rules rules : BOTH_RULES) {
+    SCOPED_TRACE(static_cast<int>(rules));
+    // The horse takes an undefended horse; the chariot, a soldier that a chariot defends.
+    const Position position = FromFen("r4k3/9/9/9/p8/9/2n6/9/1N7/R2K5 w - - 0 1", rules);
+    const auto code = [](const char* text) { return engine::CodeOf(*engine::ParseMove(text)); };
+    auto h = std::make_unique<engine::Heuristics>();
+    h->Reward(position, code("d1e1"), 2, 5);
+    for (int i = 0; i < 100; ++i) h->Reward(position, code("a1a2"), 12, 6);
+    engine::MovePicker picker(position, *h, engine::NO_MOVE, 5, false);
+    std::vector<engine::MoveCode> order;
+    for (engine::MoveCode m = picker.Next(); m != engine::NO_MOVE; m = picker.Next())
+      order.push_back(m);
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ(order[0], code("b2c4"));
+    EXPECT_EQ(order[1], code("d1e1"));
+    EXPECT_EQ(order[2], code("a1a6"));
+    EXPECT_EQ(order[3], code("a1a2"));
+  }
+}
+
 // A position with the colours swapped and the board turned: the top's men stand where
 // the bottom's stood, the other side to move.
 Position ColourMirror(const Position& position) {
