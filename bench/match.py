@@ -30,14 +30,16 @@ Games come in colour-swapped pairs from openings of a few seeded random plies.
 A side is ENGINE[@BINARY]:LIMIT=VALUE, ENGINE kivo or fs, BINARY a kivo-engine
 other than --kivo, LIMIT level (kivo only), nodes, depth or movetime; an fs side may
 add :elo=E, Fairy-Stockfish's UCI_LimitStrength at UCI_Elo E (1350 to 2850), as in
-fs:movetime=100:elo=1800. Both sides get
+fs:movetime=100:elo=1800; a kivo side may add :threads=N, as in
+kivo:movetime=200:threads=4. Both sides get
 Hash 16, a level side too (after its Level, which would set the level's own table).
 Each move's processor time is logged; a match at movetime MS counts as one at equal
 time only where both sides' median processor time a move is at least 90% of MS,
 which the report says. A node-limited match, kivo-engine's nodes being
 Fairy-Stockfish's times the speed ratio that speed.py measures, cross-checks it
 without depending on the load. --core pins the match's engines to one processor,
-so that two matches can run at once, one a core.
+so that two matches can run at once, one a core, or to a set of them (--core 2-5)
+for a side with threads.
 
 --log writes each game to the file as it ends, after a first line that names the
 match; run the same command again and the match goes on from the games logged,
@@ -64,14 +66,16 @@ class Side:
     def __init__(self, text, kivo, rules, cores):
         engine, _, limit = text.partition(":")
         engine, _, binary = engine.partition("@")
+        limit, threaded, threads = limit.partition(":threads=")
         limit, strength, elo = limit.partition(":elo=")
         key, _, value = limit.partition("=")
         if engine not in ("kivo", "fs") or key not in ("level", "nodes", "depth", "movetime") \
                 or not value.isdigit() or (key == "level" and engine != "kivo") \
                 or (binary and engine != "kivo") \
-                or (strength and (engine != "fs" or not elo.isdigit() or not 1350 <= int(elo) <= 2850)):
+                or (strength and (engine != "fs" or not elo.isdigit() or not 1350 <= int(elo) <= 2850)) \
+                or (threaded and (engine != "kivo" or not threads.isdigit() or int(threads) < 1)):
             raise SystemExit(f"bad side '{text}': kivo:level=N, kivo@BINARY:nodes=N, fs:nodes=N, "
-                             "fs:movetime=MS:elo=E, ...")
+                             "fs:movetime=MS:elo=E, kivo:movetime=MS:threads=N, ...")
         self.label = text
         self.movetime = int(value) if key == "movetime" else None
         if engine == "kivo":
@@ -81,6 +85,8 @@ class Side:
                 options.append(("UCI_Variant", rules))
             if key == "level":
                 options.append(("Level", value))
+            if threaded:
+                options.append(("Threads", threads))
             # Last: a Level sets its own table's size.
             options.append(("Hash", HASH_MB))
             self.engine.start(options)
@@ -107,6 +113,17 @@ class Side:
         move, info, _ = self.engine.go(self.limits)
         self.processor.append(self.engine.cpu_seconds() - before)
         return move, info.get("score")
+
+
+def processors(text):
+    """N, A-B or A,B,C: a set of processor numbers."""
+    cores = set()
+    for part in text.split(","):
+        first, dash, last = part.partition("-")
+        if not first.isdigit() or (dash and not last.isdigit()):
+            raise argparse.ArgumentTypeError(f"bad processors '{text}': N, A-B or A,B")
+        cores.update(range(int(first), int(last or first) + 1))
+    return cores
 
 
 def squares(move):
@@ -392,14 +409,16 @@ def main():
     parser.add_argument("--draw", help="FROM,PLIES,CP: a game is drawn once, from ply FROM, the "
                                        "last PLIES searches all score within CP of even")
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--core", type=int, help="the one processor for every engine of the match")
+    parser.add_argument("--core", type=processors,
+                        help="the processor for every engine of the match, or a set of them "
+                             "(2-5 or 2,3) for a side with threads")
     parser.add_argument("--sprt", help="ELO0,ELO1: stop once a sequential probability ratio "
                                        "test (5%% errors each way) decides between them")
     parser.add_argument("--log", help="a file for each game's result, its end and its moves, "
                                       "from which the same command resumes the match")
     args = parser.parse_args()
 
-    cores = {args.core} if args.core is not None else None
+    cores = args.core
     with_fs = args.a.startswith("fs") or args.b.startswith("fs")
     rules = args.rules or ("xqgame" if with_fs else "kivo")
     if with_fs and rules == "kivo":

@@ -24,6 +24,11 @@ def main():
     for name in args.logs:
         with open(name) as log:
             for line in log:
+                # match.py's log: a first line naming the match, then "game N: A - B: R ...".
+                if line.startswith("#"):
+                    continue
+                if line.startswith("game "):
+                    line = line.partition(": ")[2]
                 sides, _, rest = line.partition(": ")
                 first, _, second = sides.partition(" - ")
                 result = int(rest.split()[0])

@@ -52,6 +52,28 @@ class Sides(unittest.TestCase):
             with self.subTest(text=text), self.assertRaises(SystemExit):
                 match.Side(text, ENGINE, "xiangqi", None)
 
+    def test_threads_only_for_kivo_and_at_least_one(self):
+        for text in ("fs:movetime=100:threads=2", "kivo:nodes=100:threads=0",
+                     "kivo:nodes=100:threads=", "kivo:nodes=100:threads=two"):
+            with self.subTest(text=text), self.assertRaises(SystemExit):
+                match.Side(text, ENGINE, "xiangqi", None)
+
+    def test_a_side_with_threads_plays(self):
+        side = match.Side("kivo:nodes=3000:threads=2", ENGINE, "xqgame", None)
+        try:
+            side.new_game()
+            move, _ = side.move([])
+            self.assertRegex(move, r"^[a-i]\d+[a-i]\d+$")
+        finally:
+            side.engine.quit()
+
+    def test_processors_as_numbers_ranges_and_lists(self):
+        for text, cores in (("3", {3}), ("2-5", {2, 3, 4, 5}), ("1,4-5", {1, 4, 5})):
+            self.assertEqual(match.processors(text), cores)
+        for text in ("", "a", "2-", "-3", "1,,2"):
+            with self.subTest(text=text), self.assertRaises(match.argparse.ArgumentTypeError):
+                match.processors(text)
+
     @unittest.skipUnless(os.path.exists(match.FAIRY_STOCKFISH), "no Fairy-Stockfish")
     def test_fairy_stockfish_plays_at_an_elo(self):
         side = match.Side("fs:nodes=2000:elo=1350", ENGINE, "xiangqi", None)
@@ -141,6 +163,28 @@ class Resume(unittest.TestCase):
                 capture_output=True, text=True, timeout=60)
             self.assertNotEqual(other.returncode, 0)
             self.assertIn("logs another match", other.stderr)
+
+
+class Tally(unittest.TestCase):
+    def test_the_logs_of_a_match_played_on_two_cores_add_up(self):
+        lines = [['# match {"a": "kivo:nodes=301", "b": "kivo:nodes=200"}',
+                  "game 0: kivo:nodes=301 - kivo:nodes=200: +1 (general taken, 40 plies): a1a2",
+                  "game 1: kivo:nodes=200 - kivo:nodes=301: +1 (general taken, 41 plies): a1a2"],
+                 ['# match {"a": "kivo:nodes=301", "b": "kivo:nodes=200"}',
+                  "game 0: kivo:nodes=301 - kivo:nodes=200: +0 (third repetition, 60 plies): a1a2",
+                  "game 1: kivo:nodes=200 - kivo:nodes=301: -1 (general taken, 51 plies): a1a2"]]
+        with tempfile.TemporaryDirectory() as folder:
+            logs = []
+            for n, text in enumerate(lines):
+                logs.append(os.path.join(folder, f"m{n}.log"))
+                with open(logs[-1], "w") as log:
+                    log.write("\n".join(text) + "\n")
+            tally = subprocess.run(
+                [sys.executable, os.path.join(BENCH, "tally.py"), "--a", "kivo:nodes=301",
+                 "--sprt", "0,10"] + logs, capture_output=True, text=True, timeout=60)
+        self.assertEqual(tally.returncode, 0, tally.stderr)
+        self.assertIn("4 games, +2 =1 -1", tally.stdout)
+        self.assertIn("SPRT [+0, +10]", tally.stdout)
 
 
 if __name__ == "__main__":
