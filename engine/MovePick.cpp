@@ -18,10 +18,16 @@ constexpr std::int32_t ATTACKER[KINDS] = {9, 4, 2, 2, 1, 5, 1};
 constexpr std::int32_t TABLE_MOVE = 1 << 30;
 constexpr std::int32_t CAPTURE = 1 << 28;
 constexpr std::int32_t KILLER = 1 << 27;
+
+// Towards the bound by bonus, in proportion to how far from it the value is.
+void Nudge(std::int32_t& h, int bonus) {
+  h += bonus - h * (bonus < 0 ? -bonus : bonus) / HISTORY_MAX;
+}
+
+int Bonus(int depth) { return depth * depth < 1600 ? depth * depth : 1600; }
 // A capture that loses material in the exchange: after the killers, before the
 // quiet moves.
 constexpr std::int32_t LOSING_CAPTURE = 1 << 26;
-constexpr std::int32_t HISTORY_MAX = 1 << 24;
 
 }  // namespace
 
@@ -32,12 +38,15 @@ void Heuristics::Reward(const Position& position, MoveCode move, int depth, int 
     killers[ply][1] = killers[ply][0];
     killers[ply][0] = move;
   }
-  std::int32_t& h = history[position.At(FromOf(move)) & 15][ToOf(move)];
-  h += depth * depth;
-  if (h > HISTORY_MAX) {
-    for (auto& row : history)
-      for (std::int32_t& value : row) value /= 2;
-  }
+  Nudge(history[position.At(FromOf(move)) & 15][ToOf(move)], Bonus(depth));
+}
+
+int Heuristics::HistoryOf(const Position& position, MoveCode move) const {
+  return history[position.At(FromOf(move)) & 15][ToOf(move)];
+}
+
+void Heuristics::Penalise(const Position& position, MoveCode move, int depth) {
+  Nudge(history[position.At(FromOf(move)) & 15][ToOf(move)], -Bonus(depth));
 }
 
 MovePicker::MovePicker(const Position& position, const Heuristics& heuristics, MoveCode tableMove,

@@ -14,6 +14,10 @@ namespace engine {
 
 class Position;
 
+// A history value stays within plus and minus this: each update moves it part of the
+// way towards the bound, so that old cuts fade and a malus never drifts it away.
+constexpr int HISTORY_MAX = 16384;
+
 // What the search remembers about quiet moves that refuted others.
 struct Heuristics {
   MoveCode killers[MAX_PLY][2] = {};
@@ -22,6 +26,9 @@ struct Heuristics {
   void Clear();
   // A quiet move that caused a cut at the given depth and ply.
   void Reward(const Position& position, MoveCode move, int depth, int ply);
+  // A quiet move searched before the one that cut, which it failed to do.
+  void Penalise(const Position& position, MoveCode move, int depth);
+  int HistoryOf(const Position& position, MoveCode move) const;
 };
 
 // Hands out the generated moves best first; each exactly once.

@@ -1,8 +1,10 @@
 #include "engine/Search.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -28,6 +30,12 @@ constexpr int MAX_THREADS = 256;
 
 // How far the evaluation may rise by a quiet move one or two plies from the horizon.
 constexpr int FUTILITY_MARGIN[3] = {0, 200, 400};
+
+// How far the other side may bring the evaluation back a ply, where the side to move
+// stands so far above beta that its node is left unsearched: a soldier and a half.
+// Less lost a fork at a fixed budget of nodes.
+constexpr int REVERSE_FUTILITY_MARGIN = 170;
+constexpr int REVERSE_FUTILITY_DEPTH = 6;
 
 // Under xiangqi, this many plies without a capture draw the game.
 constexpr int XIANGQI_PLIES_TO_DRAW = 120;
@@ -260,6 +268,21 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
   // Pruning trusts the evaluation only off the main line and with the general safe.
   const bool prunable = !pvNode && !threatened;
   const int staticEval = prunable ? Evaluate(pos) : 0;
+  // So far above beta near the horizon that no move of the other side is likely to
+  // bring it back: the node holds without a search. Beta, not more: a score that no
+  // search proved would stand in the table above the bound, and hid shorter wins.
+  if (prunable && depth <= REVERSE_FUTILITY_DEPTH && beta > -WIN_BOUND && beta < WIN_BOUND &&
+      staticEval - REVERSE_FUTILITY_MARGIN * depth >= beta) {
+    if (trace) {
+      MoveDecision cut;
+      cut.ply = ply;
+      cut.depth = depth;
+      cut.pvNode = pvNode;
+      cut.inDanger = threatened;
+      trace->OnCut(cut);
+    }
+    return beta;
+  }
   if (prunable && nullAllowed && depth >= 3 && EnoughMaterial(us) && staticEval >= beta) {
     // The further above beta, the less a pass needs proving.
     const int reduction = 3 + depth / 4 + std::min(2, (staticEval - beta) / 200);
@@ -285,18 +308,22 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
   // Near the horizon, a quiet move cannot lift a position this far below alpha.
   const bool futile = prunable && depth <= 2 && alpha > -WIN_BOUND && alpha < WIN_BOUND &&
                       staticEval + FUTILITY_MARGIN[depth] <= alpha;
+  MoveCode quietsTried[64];
+  int quietCount = 0;
   MovePicker picker(pos, heuristics, tableMove, ply, false);
   for (MoveCode m = picker.Next(); m != NO_MOVE; m = picker.Next()) {
     const bool capture = picker.IsCapture(m);
+    const int history = capture ? 0 : heuristics.HistoryOf(pos, m);
     pos.Do(m);
     // A move that threatens the other general is as urgent as a capture: neither is
     // pruned nor reduced. Only asked where it matters.
-    const bool prunableMove =
-        !capture && ((futile && tried > 0) || (depth >= 3 && tried >= 3 && !threatened));
+    const bool prunableMove = !capture && !threatened && tried > 0;
     const bool threatens = (prunableMove || trace) && GeneralAttacked(pos, pos.SideToMove());
     const bool quiet = prunableMove && !threatens;
     const bool killer = m == heuristics.killers[ply][0] || m == heuristics.killers[ply][1];
-    if (futile && tried > 0 && quiet) {
+    // Near the horizon, off the main line, the late quiet moves are not searched at all.
+    const bool late = !pvNode && depth <= 3 && tried >= 3 + depth * depth && history <= 0;
+    if ((futile || late) && quiet) {
       if (trace)
         ReportMove(ply, depth, m, tried + 1, pvNode, capture, threatens, threatened, m == tableMove,
                    killer, true, 0);
@@ -313,8 +340,8 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
     } else {
       // Late quiet moves are searched less deeply first.
       int reduction = 0;
-      if (depth >= 3 && tried > 3 && quiet && !threatened && !killer)
-        reduction = (tried > 10 ? 2 : 1) + (!pvNode && tried > 6 ? 1 : 0);
+      if (depth >= 3 && tried >= (pvNode ? 3 : 2) && quiet && !killer)
+        reduction = LateMoveReduction(depth, tried + 1, pvNode, history);
       if (trace)
         ReportMove(ply, depth, m, tried, pvNode, capture, threatens, threatened, m == tableMove,
                    killer, false, reduction);
@@ -332,11 +359,15 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
         alpha = score;
         UpdatePv(ply, m);
         if (score >= beta) {
-          if (!capture) heuristics.Reward(pos, m, depth, ply);
+          if (!capture) {
+            heuristics.Reward(pos, m, depth, ply);
+            for (int i = 0; i < quietCount; ++i) heuristics.Penalise(pos, quietsTried[i], depth);
+          }
           break;
         }
       }
     }
+    if (!capture && quietCount < 64) quietsTried[quietCount++] = m;
   }
   // A side with no move at all has lost.
   if (tried == 0) return -(WIN - ply);
@@ -504,6 +535,19 @@ void Searcher::Report(const InfoSink& info, int depth, int score) {
 }
 
 }  // namespace
+
+int LateMoveReduction(int depth, int number, bool pvNode, int history) {
+  static const auto table = [] {
+    std::array<std::array<int, 64>, 64> t{};
+    for (int d = 1; d < 64; ++d)
+      for (int n = 1; n < 64; ++n)
+        t[d][n] = static_cast<int>(0.5 + std::log(d) * std::log(n) / 2.0);
+    return t;
+  }();
+  const int r = table[std::min(depth, 63)][std::min(number, 63)] + (pvNode ? 0 : 1) -
+                history / (HISTORY_MAX / 3);
+  return std::clamp(r, 0, std::max(0, depth - 2));
+}
 
 Outcome Search(Position& position, TranspositionTable& table, const Limits& limits,
                const StopPoll& stop, const InfoSink& info, const Choice& choice) {

@@ -2,7 +2,7 @@
 
 // What the search decides at each node, told to an observer, so that tests can hold
 // its rules against every decision of real searches: which moves it prunes or
-// reduces, when it passes, and which bounds it stores.
+// reduces, when it passes or gives up a whole node, and which bounds it stores.
 
 #include "engine/Search.h"
 #include "engine/TranspositionTable.h"
@@ -32,9 +32,16 @@ class SearchTrace {
   virtual void OnMove(const MoveDecision&) {}
   // The side to move passes; only ply, depth, pvNode and inDanger are told.
   virtual void OnNullMove(const MoveDecision&) {}
+  // A whole node left unsearched, its evaluation far enough above beta; told as a pass.
+  virtual void OnCut(const MoveDecision&) {}
   // A node's result, from the window it was searched with.
   virtual void OnStore(int /*alpha*/, int /*beta*/, int /*score*/, Bound /*bound*/) {}
 };
+
+// Plies off the first, narrow search of a late quiet move: more the deeper the node
+// and the later the move, fewer on the main line and for a move whose history is
+// good; a reduced move is still searched at least one ply.
+int LateMoveReduction(int depth, int number, bool pvNode, int history);
 
 // Search, telling trace every decision.
 Outcome SearchTraced(Position& position, TranspositionTable& table, const Limits& limits,

@@ -60,13 +60,17 @@ std::string ScoreText(int bottomScore) {
   return std::string(1, sign) + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
-int BottomScore(engine::Position& position, engine::TranspositionTable& table, int level) {
+int BottomScore(const engine::Position& position, engine::TranspositionTable& table, int level) {
   int score = 0;
   if (position.GameOver()) {
     score = -engine::WIN;
   } else {
     table.Clear();
-    score = engine::Search(position, table, engine::LimitsOf(level, false)).score;
+    // Alone: a search that knew the moves before would score a return to an earlier
+    // position as a draw, and the same position would score one way in one game and
+    // another way in another.
+    engine::Position alone = engine::PositionOf(engine::SetupOf(position));
+    score = engine::Search(alone, table, engine::LimitsOf(level, false)).score;
   }
   return position.SideToMove() == Side::Bottom ? score : -score;
 }

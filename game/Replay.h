@@ -23,9 +23,9 @@ void ReplayLines(const record::Game& game, int level,
                  const std::function<void(const std::string&)>& line);
 
 // The score of the position for the bottom side, by the level's search from an
-// emptied table; a side without its general has lost. The search leaves the
-// position as it found it.
-int BottomScore(engine::Position& position, engine::TranspositionTable& table, int level);
+// emptied table, of the position alone, without the moves that led to it; a side
+// without its general has lost.
+int BottomScore(const engine::Position& position, engine::TranspositionTable& table, int level);
 
 // The score of a search as the lines show it: "+0.3", "-1.2", "+M3" where the bottom
 // side takes the general in three half-moves, "-M0" once it has lost it.

@@ -84,8 +84,7 @@ struct Review {
   std::size_t Steps() const { return setups.size(); }
   bool Analysed() const { return scores.size() == Steps(); }
 
-  // Scores the next position, in the game's order, so that each search sees the
-  // positions played before it as the lines of a pipe do.
+  // Scores the next position, in the game's order, as the lines of a pipe do.
   void AnalyseNext() {
     const std::size_t step = scores.size();
     if (step > 0) engine::PlayIfLegal(analysed, game.moves[step - 1]);

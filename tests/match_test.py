@@ -187,6 +187,32 @@ class Tally(unittest.TestCase):
         self.assertIn("SPRT [+0, +10]", tally.stdout)
 
 
+class EloFit(unittest.TestCase):
+    def fitted(self, lines):
+        with tempfile.TemporaryDirectory() as folder:
+            log = os.path.join(folder, "elo.log")
+            with open(log, "w") as out:
+                out.write("\n".join(['# match {}'] + lines) + "\n")
+            fit = subprocess.run([sys.executable, os.path.join(BENCH, "elo_fit.py"), log],
+                                 capture_output=True, text=True, timeout=60)
+        self.assertEqual(fit.returncode, 0, fit.stderr)
+        return fit.stdout
+
+    def test_an_even_score_puts_a_level_at_the_strength_it_met_either_colour(self):
+        games = []
+        for n in range(10):
+            games.append(f"game {2 * n}: kivo:level=3 - fs:movetime=100:elo=1500: +1 (x, 9 plies): a")
+            games.append(f"game {2 * n + 1}: kivo:level=3 - fs:movetime=100:elo=1500: -1 (x, 9 plies): a")
+        games.append("game 20: fs:movetime=100:elo=1900 - kivo:level=3: +0 (x, 9 plies): a")
+        games.append("game 21: fs:movetime=100:elo=1100 - kivo:level=3: +0 (x, 9 plies): a")
+        self.assertIn("level 3: 22 games, 11 points, against 1100, 1500, 1900: 1500 [", self.fitted(games))
+
+    def test_a_level_that_won_every_game_has_no_figure(self):
+        self.assertIn("level 8: 2 games, 2 points, against 2850: no finite figure", self.fitted(
+            ["game 0: kivo:level=8 - fs:movetime=100:elo=2850: +1 (x, 9 plies): a",
+             "game 1: fs:movetime=100:elo=2850 - kivo:level=8: -1 (x, 9 plies): a"]))
+
+
 if __name__ == "__main__":
     ENGINE = sys.argv.pop(1)
     unittest.main()

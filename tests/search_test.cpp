@@ -1,6 +1,7 @@
 // The search's rules held against every decision of real searches: which moves it
-// may prune or reduce and which never, when it may pass, which bounds it stores; the
-// history's range; and the evaluation's symmetry between the two sides.
+// may prune or reduce and which never, when it may pass or give up a node, which
+// bounds it stores; the history's range; and the evaluation's symmetry between the
+// two sides.
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,15 @@ class Checker : public engine::SearchTrace {
     ++passes;
   }
 
+  // A node given up on its evaluation alone: as for a pass, where a move may be the
+  // one that matters.
+  void OnCut(const engine::MoveDecision& d) override {
+    ASSERT_GT(d.ply, 0);
+    EXPECT_FALSE(d.pvNode) << "a node cut on the main line at ply " << d.ply;
+    EXPECT_FALSE(d.inDanger) << "a node cut with the general in danger at ply " << d.ply;
+    ++cuts;
+  }
+
   void OnStore(int alpha, int beta, int score, Bound bound) override {
     ++stores[static_cast<int>(bound)];
     const std::string window = "window (" + std::to_string(alpha) + ", " + std::to_string(beta) +
@@ -113,6 +123,7 @@ class Checker : public engine::SearchTrace {
   long pruned = 0;
   long reduced = 0;
   long passes = 0;
+  long cuts = 0;
   long stores[4] = {};
 };
 
@@ -143,9 +154,36 @@ TEST(SearchRules, OnlyLateQuietMovesArePrunedOrReducedAndPassesNeverFollowPasses
   EXPECT_GT(checker.pruned, 1000);
   EXPECT_GT(checker.reduced, 1000);
   EXPECT_GT(checker.passes, 100);
+  EXPECT_GT(checker.cuts, 100);
   EXPECT_GT(checker.stores[static_cast<int>(Bound::Exact)], 100);
   EXPECT_GT(checker.stores[static_cast<int>(Bound::Lower)], 1000);
   EXPECT_GT(checker.stores[static_cast<int>(Bound::Upper)], 1000);
+}
+
+// Reductions grow with the depth and the move's number, well past the few plies of a
+// fixed scheme, and shrink with a good history and on the main line.
+TEST(SearchRules, ReductionsGrowWithDepthAndLatenessAndShrinkWithHistory) {
+  for (int depth = 3; depth <= 40; ++depth) {
+    for (int number = 2; number <= 80; ++number) {
+      for (const int history : {-engine::HISTORY_MAX, -4000, 0, 4000, engine::HISTORY_MAX}) {
+        for (const bool pv : {false, true}) {
+          SCOPED_TRACE(std::to_string(depth) + " " + std::to_string(number) + " " +
+                       std::to_string(history) + (pv ? " pv" : ""));
+          const int r = engine::LateMoveReduction(depth, number, pv, history);
+          ASSERT_GE(r, 0);
+          ASSERT_LE(r, depth - 2);
+          ASSERT_GE(engine::LateMoveReduction(depth + 1, number, pv, history), r);
+          ASSERT_GE(engine::LateMoveReduction(depth, number + 1, pv, history), r);
+          ASSERT_LE(engine::LateMoveReduction(depth, number, pv, history + 1000), r);
+          if (!pv) { ASSERT_LE(engine::LateMoveReduction(depth, number, true, history), r); }
+        }
+      }
+    }
+  }
+  EXPECT_GE(engine::LateMoveReduction(20, 40, false, 0), 5);
+  EXPECT_LE(engine::LateMoveReduction(20, 40, false, engine::HISTORY_MAX),
+            engine::LateMoveReduction(20, 40, false, 0) - 2);
+  EXPECT_LE(engine::LateMoveReduction(3, 4, true, 0), 1);
 }
 
 // What the table keeps it gives back, a won game's distance moved from the node to
@@ -237,28 +275,50 @@ int Place(const std::vector<engine::MoveCode>& order, engine::MoveCode move) {
   return -1;
 }
 
-// However long a game, a move that causes more cuts is tried before one that causes
-// fewer, and both before a move that never did: the history neither wraps nor
-// saturates into a tie.
+// However long a game, a move that cuts more often than it fails comes before a move
+// never tried, and one that fails more often than it cuts after it; the history
+// stays within its range however many cuts there were.
 TEST(SearchHistory, MoreCutsComeFirstHoweverManyThereWere) {
   Position position;
   position.SetStart();
   const std::vector<engine::MoveCode> quiet = QuietMoves(position);
   ASSERT_GT(quiet.size(), 10u);
   const engine::MoveCode often = quiet[7];
-  const engine::MoveCode sometimes = quiet[3];
+  const engine::MoveCode seldom = quiet[3];
   for (const int rounds : {10, 1000, 200000}) {
     SCOPED_TRACE(rounds);
     auto h = std::make_unique<engine::Heuristics>();
     for (int i = 0; i < rounds; ++i) {
+      // Each cut rewards the move that made it and penalises those tried before it.
       h->Reward(position, often, 12, 1);
+      h->Penalise(position, seldom, 12);
       h->Reward(position, often, 12, 1);
-      h->Reward(position, sometimes, 12, 1);
+      h->Penalise(position, seldom, 12);
+      h->Reward(position, seldom, 12, 1);
+      h->Penalise(position, often, 12);
     }
     const std::vector<engine::MoveCode> order = Order(position, *h);
     EXPECT_EQ(Place(order, often), 0);
-    EXPECT_EQ(Place(order, sometimes), 1);
+    EXPECT_EQ(Place(order, seldom), static_cast<int>(order.size()) - 1);
+    for (const engine::MoveCode m : {often, seldom}) {
+      EXPECT_LE(h->HistoryOf(position, m), engine::HISTORY_MAX);
+      EXPECT_GE(h->HistoryOf(position, m), -engine::HISTORY_MAX);
+    }
   }
+}
+
+// A malus does not drift a move's history so far that it cannot come back: after a
+// long run of failures, a few dozen cuts put it before the moves never tried.
+TEST(SearchHistory, AMoveThatFailedLongComesBackAfterAFewDozenCuts) {
+  Position position;
+  position.SetStart();
+  const std::vector<engine::MoveCode> quiet = QuietMoves(position);
+  const engine::MoveCode move = quiet[4];
+  auto h = std::make_unique<engine::Heuristics>();
+  for (int i = 0; i < 500000; ++i) h->Penalise(position, move, 20);
+  EXPECT_GE(h->HistoryOf(position, move), -engine::HISTORY_MAX);
+  for (int i = 0; i < 40; ++i) h->Reward(position, move, 20, 1);
+  EXPECT_EQ(Place(Order(position, *h), move), 0);
 }
 
 // A capture that wins in the exchange comes before the killers, one that loses after
@@ -371,7 +431,14 @@ TEST(SearchThreads, TwoThreadsFindTheSameWinsAsOne) {
       } else {
         EXPECT_FALSE(one);
       }
-      for (int round = 0; round < 3; ++round) EXPECT_EQ(WinWith(position, mate, 2), one);
+      // A helper's entries may show the first thread a longer win before the shortest,
+      // as in any search sharing its table; never a win that one thread does not see,
+      // nor a shorter one than the shortest.
+      for (int round = 0; round < 3; ++round) {
+        const std::optional<int> two = WinWith(position, mate, 2);
+        EXPECT_EQ(two.has_value(), one.has_value());
+        if (two && one) { EXPECT_GE(*two, *one); }
+      }
     }
   }
 }
