@@ -225,7 +225,7 @@ class ComputerGame : public ::testing::Test {
 // The levels of the whole games: low, so that a sanitizer build plays them in
 // seconds, and far apart, so that the stronger side wins.
 constexpr int WEAK = 1;
-constexpr int STRONG = 4;
+constexpr int STRONG = 3;
 
 TEST_F(ComputerGame, APersonWhoWinsGainsFiveOnTheLeaderboard) {
   const Game game = PlayAgainst(WEAK, STRONG);
