@@ -106,6 +106,16 @@ class Searcher {
   int pvLength[MAX_PLY + 1] = {};
 };
 
+// What the trace is told of a decision about the whole node: a cut or a pass.
+MoveDecision NodeDecision(int ply, int depth, bool pvNode, bool inDanger) {
+  MoveDecision d;
+  d.ply = ply;
+  d.depth = depth;
+  d.pvNode = pvNode;
+  d.inDanger = inDanger;
+  return d;
+}
+
 std::int64_t MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -273,27 +283,13 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
   // search proved would stand in the table above the bound, and hid shorter wins.
   if (prunable && depth <= REVERSE_FUTILITY_DEPTH && beta > -WIN_BOUND && beta < WIN_BOUND &&
       staticEval - REVERSE_FUTILITY_MARGIN * depth >= beta) {
-    if (trace) {
-      MoveDecision cut;
-      cut.ply = ply;
-      cut.depth = depth;
-      cut.pvNode = pvNode;
-      cut.inDanger = threatened;
-      trace->OnCut(cut);
-    }
+    if (trace) trace->OnCut(NodeDecision(ply, depth, pvNode, threatened));
     return beta;
   }
   if (prunable && nullAllowed && depth >= 3 && EnoughMaterial(us) && staticEval >= beta) {
     // The further above beta, the less a pass needs proving.
     const int reduction = 3 + depth / 4 + std::min(2, (staticEval - beta) / 200);
-    if (trace) {
-      MoveDecision pass;
-      pass.ply = ply;
-      pass.depth = depth;
-      pass.pvNode = pvNode;
-      pass.inDanger = threatened;
-      trace->OnNullMove(pass);
-    }
+    if (trace) trace->OnNullMove(NodeDecision(ply, depth, pvNode, threatened));
     pos.DoNull();
     const int score = -Negamax(depth - 1 - reduction, -beta, -beta + 1, ply + 1, false);
     pos.UndoNull();

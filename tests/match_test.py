@@ -58,14 +58,17 @@ class Sides(unittest.TestCase):
             with self.subTest(text=text), self.assertRaises(SystemExit):
                 match.Side(text, ENGINE, "xiangqi", None)
 
-    def test_a_side_with_threads_plays(self):
-        side = match.Side("kivo:nodes=3000:threads=2", ENGINE, "xqgame", None)
+    def assertPlaysFirstMove(self, text, rules):
+        side = match.Side(text, ENGINE, rules, None)
         try:
             side.new_game()
             move, _ = side.move([])
             self.assertRegex(move, r"^[a-i]\d+[a-i]\d+$")
         finally:
             side.engine.quit()
+
+    def test_a_side_with_threads_plays(self):
+        self.assertPlaysFirstMove("kivo:nodes=3000:threads=2", "xqgame")
 
     def test_processors_as_numbers_ranges_and_lists(self):
         for text, cores in (("3", {3}), ("2-5", {2, 3, 4, 5}), ("1,4-5", {1, 4, 5})):
@@ -76,13 +79,7 @@ class Sides(unittest.TestCase):
 
     @unittest.skipUnless(os.path.exists(match.FAIRY_STOCKFISH), "no Fairy-Stockfish")
     def test_fairy_stockfish_plays_at_an_elo(self):
-        side = match.Side("fs:nodes=2000:elo=1350", ENGINE, "xiangqi", None)
-        try:
-            side.new_game()
-            move, _ = side.move([])
-            self.assertRegex(move, r"^[a-i]\d+[a-i]\d+$")
-        finally:
-            side.engine.quit()
+        self.assertPlaysFirstMove("fs:nodes=2000:elo=1350", "xiangqi")
 
 
 class Check(unittest.TestCase):
