@@ -115,6 +115,21 @@ class Side:
         return move, info.get("score")
 
 
+def random_opening(referee, rng, plies):
+    """PLIES random moves from the start, drawn again where they leave a side without a
+    move (a general taken, or mate), which would have no game to play."""
+    while True:
+        opening = []
+        for _ in range(plies):
+            legal, _ = referee.perft(opening, 1)
+            if not legal:
+                break
+            opening.append(rng.choice(sorted(legal)))
+        else:
+            if referee.perft(opening, 1)[0]:
+                return opening
+
+
 def processors(text):
     """N, A-B or A,B,C: a set of processor numbers."""
     cores = set()
@@ -466,10 +481,7 @@ def main():
             print(f"resuming from {len(logged)} games in {args.log}", flush=True)
     try:
         while len(results) < args.games:
-            opening = []
-            for _ in range(args.plies):
-                legal, _ = referee.perft(opening, 1)
-                opening.append(rng.choice(sorted(legal)))
+            opening = random_opening(referee, rng, args.plies)
             # The same opening with each side moving first; a game logged is not played again.
             for first, second, sign in ((a, b, 1), (b, a, -1)):
                 number = len(results)

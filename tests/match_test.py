@@ -162,6 +162,23 @@ class Resume(unittest.TestCase):
             self.assertIn("logs another match", other.stderr)
 
 
+class Openings(unittest.TestCase):
+    class Referee:
+        """Two moves at each ply, but none after "a" then "a", nor after "b" three times."""
+
+        def perft(self, moves, depth):
+            if moves[:2] == ["a", "a"] or moves == ["b", "b", "b"]:
+                return [], 0
+            return ["a", "b"], 2
+
+    def test_an_opening_that_ends_the_game_is_drawn_again(self):
+        for seed in range(30):
+            opening = match.random_opening(self.Referee(), match.random.Random(seed), 3)
+            self.assertEqual(len(opening), 3)
+            self.assertNotEqual(opening[:2], ["a", "a"])
+            self.assertNotEqual(opening, ["b", "b", "b"])
+
+
 class Tally(unittest.TestCase):
     def test_the_logs_of_a_match_played_on_two_cores_add_up(self):
         lines = [['# match {"a": "kivo:nodes=301", "b": "kivo:nodes=200"}',
