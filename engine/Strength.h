@@ -23,7 +23,7 @@ namespace engine {
 // clang-format off
 constexpr int LEVEL_ELO[10] = {
     // level 1 to 10
-    1000, 1330, 1710, 1930, 2090, 2170, 2490, 2880, 3160, 3440,
+    824, 1460, 1819, 1998, 2110, 2247, 2625, 3078, 3269, 3460,
 };
 // clang-format on
 

@@ -52,7 +52,7 @@ constexpr std::string_view HELP_TEXT =
     "Options:\n"
     "      --ai[=LEVEL]    play against the computer, which plays the top side\n"
     "                      (\"AI\"); LEVEL is 1 (easiest) to 10 (strongest), 3 by\n"
-    "                      default (about 1710 on Fairy-Stockfish's UCI_Elo scale)\n"
+    "                      default (about 1819 on Fairy-Stockfish's UCI_Elo scale)\n"
     "      --color[=WHEN]  colour each side's pieces, mark the last move and show\n"
     "                      where a picked-up piece may go; WHEN is 'auto' (the\n"
     "                      default: on a terminal, unless NO_COLOR is set or TERM\n"

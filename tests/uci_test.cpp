@@ -186,7 +186,7 @@ TEST(Uci, DeclaresItsOptions) {
             "option name MultiPV type spin default 1 min 1 max 500\n"
             "option name Ponder type check default false\n"
             "option name UCI_LimitStrength type check default false\n"
-            "option name UCI_Elo type spin default 1710 min 1000 max 3440\n"
+            "option name UCI_Elo type spin default 1819 min 824 max 3460\n"
             "option name Level type spin default 3 min 1 max 10\n"
             "uciok\n");
   EXPECT_EQ(run.errors, "");
@@ -259,8 +259,8 @@ TEST(Uci, BadInputIsNamedAndChangesNothing) {
       "setoption name MultiPV value 501",
       "setoption name Ponder value yes",
       "setoption name UCI_LimitStrength",
-      "setoption name UCI_Elo value 999",
-      "setoption name UCI_Elo value 3441",
+      "setoption name UCI_Elo value 823",
+      "setoption name UCI_Elo value 3461",
       "setoption name Contempt value 0",
       "debug",
       "debug maybe",
@@ -479,7 +479,7 @@ TEST(Uci, AGuisSession) {
        "info string UCI_LimitStrength is true or false, not '1'\n" + READY},
       {"setoption name UCI_Elo value 2000\nisready\n", READY, READY},
       {"setoption name UCI_Elo value 9999\nisready\n", READY,
-       "info string UCI_Elo is a number from 1000 to 3440, not '9999'\n" + READY},
+       "info string UCI_Elo is a number from 824 to 3460, not '9999'\n" + READY},
       {"setoption name Level value 4\nisready\n", READY, READY},
       {"setoption name Level value 12\nisready\n", READY,
        "info string Level is a number from 1 to 10, not '12'\n" + READY},
