@@ -122,12 +122,31 @@ constexpr HorseFrom HORSES[8] = {
     {UP + 2 * RIGHT, UP + 2 * RIGHT + LEFT}, {DOWN + 2 * RIGHT, DOWN + 2 * RIGHT + LEFT},
 };
 
+// The cannon of a side that takes along d over the man on screen, or 0 (no point of
+// the board). Under this game's rules a cannon may also pass its own men beyond the
+// screen, as long as every man before it is of its side.
+template <Rules rules, class Board>
+Point CannonPast(const Board& at, Point screen, int d, Side by) {
+  const Man cannon = ManOf(by, Kind::Cannon);
+  bool ownOnly = true;
+  Man last = at(screen);
+  for (Point p = screen + d;; p += d) {
+    const Man m = at(p);
+    if (m == NO_MAN) continue;
+    if (m == WALL) return 0;
+    if (m == cannon) return p;
+    if (rules != Rules::Kivo) return 0;
+    ownOnly = ownOnly && SideOf(last) == by;
+    if (!ownOnly) return 0;
+    last = m;
+  }
+}
+
 // Only chariots, horses, cannons, soldiers and the other general ever reach a
 // general's palace: elephants and advisors are not looked at.
 template <Rules rules, class Board>
 bool AttackedBy(const Board& at, Point target, Side by) {
   const Man chariot = ManOf(by, Kind::Chariot);
-  const Man cannon = ManOf(by, Kind::Cannon);
   const Man general = ManOf(by, Kind::General);
   for (const int d : LINES) {
     // The men along the line outwards: the first may be a chariot, or the other
@@ -139,18 +158,7 @@ bool AttackedBy(const Board& at, Point target, Side by) {
     if (first == WALL) continue;
     if (first == chariot) return true;
     if (rules != Rules::XqGame && first == general && (d == UP || d == DOWN)) return true;
-    bool ownOnly = true;  // every man before the screen is of the attacking side
-    Man screen = first;
-    for (p += d;; p += d) {
-      const Man m = at(p);
-      if (m == NO_MAN) continue;
-      if (m == WALL) break;
-      if (m == cannon) return true;
-      if (rules != Rules::Kivo) break;
-      ownOnly = ownOnly && SideOf(screen) == by;
-      if (!ownOnly) break;
-      screen = m;
-    }
+    if (CannonPast<rules>(at, p, d, by)) return true;
   }
   const Man horse = ManOf(by, Kind::Horse);
   for (const HorseFrom& h : HORSES)
@@ -211,7 +219,6 @@ Point LeastAttacker(const ExchangeBoard& b, Point target, Side by) {
     if (b(target + h.offset) == horse && b(target + h.leg) == NO_MAN) return target + h.offset;
   // Along each line: the first man, then the cannon past its screen.
   const Man chariot = ManOf(by, Kind::Chariot);
-  const Man cannon = ManOf(by, Kind::Cannon);
   const Man general = ManOf(by, Kind::General);
   Point firsts[4];
   for (int i = 0; i < 4; ++i) {
@@ -220,18 +227,7 @@ Point LeastAttacker(const ExchangeBoard& b, Point target, Side by) {
     while (b(p) == NO_MAN) p += d;
     firsts[i] = p;
     if (b(p) == WALL) continue;
-    bool ownOnly = true;
-    Man screen = b(p);
-    for (p += d;; p += d) {
-      const Man m = b(p);
-      if (m == NO_MAN) continue;
-      if (m == WALL) break;
-      if (m == cannon) return p;
-      if (rules != Rules::Kivo) break;
-      ownOnly = ownOnly && SideOf(screen) == by;
-      if (!ownOnly) break;
-      screen = m;
-    }
+    if (const Point c = CannonPast<rules>(b, p, d, by)) return c;
   }
   for (const Point p : firsts)
     if (b(p) == chariot) return p;

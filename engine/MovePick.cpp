@@ -24,6 +24,12 @@ void Nudge(std::int32_t& h, int bonus) {
   h += bonus - h * (bonus < 0 ? -bonus : bonus) / HISTORY_MAX;
 }
 
+// A move's history entry, by the man that moves and the point it goes to.
+template <class Table>
+auto& EntryOf(Table& history, const Position& position, MoveCode move) {
+  return history[position.At(FromOf(move)) & 15][ToOf(move)];
+}
+
 int Bonus(int depth) { return depth * depth < 1600 ? depth * depth : 1600; }
 // A capture that loses material in the exchange: after the killers, before the
 // quiet moves.
@@ -38,15 +44,15 @@ void Heuristics::Reward(const Position& position, MoveCode move, int depth, int 
     killers[ply][1] = killers[ply][0];
     killers[ply][0] = move;
   }
-  Nudge(history[position.At(FromOf(move)) & 15][ToOf(move)], Bonus(depth));
+  Nudge(EntryOf(history, position, move), Bonus(depth));
 }
 
 int Heuristics::HistoryOf(const Position& position, MoveCode move) const {
-  return history[position.At(FromOf(move)) & 15][ToOf(move)];
+  return EntryOf(history, position, move);
 }
 
 void Heuristics::Penalise(const Position& position, MoveCode move, int depth) {
-  Nudge(history[position.At(FromOf(move)) & 15][ToOf(move)], -Bonus(depth));
+  Nudge(EntryOf(history, position, move), -Bonus(depth));
 }
 
 MovePicker::MovePicker(const Position& position, const Heuristics& heuristics, MoveCode tableMove,
@@ -69,7 +75,7 @@ MovePicker::MovePicker(const Position& position, const Heuristics& heuristics, M
     } else if (!capturesOnly && ply < MAX_PLY && m == heuristics.killers[ply][1]) {
       score = KILLER;
     } else {
-      score = heuristics.history[position.At(FromOf(m)) & 15][ToOf(m)];
+      score = heuristics.HistoryOf(position, m);
     }
     scores[i] = score;
   }
