@@ -37,6 +37,9 @@ constexpr int FUTILITY_MARGIN[3] = {0, 200, 400};
 constexpr int REVERSE_FUTILITY_MARGIN = 170;
 constexpr int REVERSE_FUTILITY_DEPTH = 6;
 
+// At most this many quiet moves tried before a cut lose history for it.
+constexpr int QUIETS_PENALISED = 64;
+
 // Under xiangqi, this many plies without a capture draw the game.
 constexpr int XIANGQI_PLIES_TO_DRAW = 120;
 
@@ -304,7 +307,7 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
   // Near the horizon, a quiet move cannot lift a position this far below alpha.
   const bool futile = prunable && depth <= 2 && alpha > -WIN_BOUND && alpha < WIN_BOUND &&
                       staticEval + FUTILITY_MARGIN[depth] <= alpha;
-  MoveCode quietsTried[64];
+  MoveCode quietsTried[QUIETS_PENALISED];
   int quietCount = 0;
   MovePicker picker(pos, heuristics, tableMove, ply, false);
   for (MoveCode m = picker.Next(); m != NO_MOVE; m = picker.Next()) {
@@ -363,7 +366,7 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
         }
       }
     }
-    if (!capture && quietCount < 64) quietsTried[quietCount++] = m;
+    if (!capture && quietCount < QUIETS_PENALISED) quietsTried[quietCount++] = m;
   }
   // A side with no move at all has lost.
   if (tried == 0) return -(WIN - ply);
