@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/Evaluate.h"
 #include "engine/MoveGen.h"
 #include "engine/Notation.h"
 #include "engine/Position.h"
@@ -16,12 +17,14 @@ namespace {
 
 using engine::Rules;
 
-// The men's values under this game's rules and the referee's.
-constexpr int CHARIOT = 913;
-constexpr int HORSE = 394;
-constexpr int ADVISOR = 187;
-constexpr int CANNON = 447;
-constexpr int SOLDIER = 112;
+// The men's values under this game's rules and the referee's, as the evaluation
+// has them.
+int Worth(engine::Kind kind) { return engine::MaterialOf(Rules::Kivo, kind); }
+const int CHARIOT = Worth(engine::Kind::Chariot);
+const int HORSE = Worth(engine::Kind::Horse);
+const int ADVISOR = Worth(engine::Kind::Advisor);
+const int CANNON = Worth(engine::Kind::Cannon);
+const int SOLDIER = Worth(engine::Kind::Soldier);
 
 struct Exchange {
   const char* what;
