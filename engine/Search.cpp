@@ -40,6 +40,11 @@ constexpr int REVERSE_FUTILITY_DEPTH = 6;
 // At most this many quiet moves tried before a cut lose history for it.
 constexpr int QUIETS_PENALISED = 64;
 
+// The first window around the last iteration's score, widened on each miss; from
+// this depth on, when one line is asked for and the best is played as found.
+constexpr int ASPIRATION_WINDOW = 30;
+constexpr int ASPIRATION_DEPTH = 5;
+
 // Under xiangqi, this many plies without a capture draw the game.
 constexpr int XIANGQI_PLIES_TO_DRAW = 120;
 
@@ -428,14 +433,15 @@ int Searcher::RootSearch(int depth, int alpha, int beta) {
       root.line = {MoveOf(root.move)};
       for (int k = 0; k < pvLength[1]; ++k) root.line.push_back(MoveOf(pv[1][k]));
     }
-    if (score > best) {
-      best = score;
-      if (score > alpha) {
-        alpha = std::max(alpha, score);
-        UpdatePv(0, root.move);
-      }
+    best = std::max(best, score);
+    // Below the window a score is only a bound, which says nothing of the order.
+    if (score > alpha) {
+      alpha = score;
+      UpdatePv(0, root.move);
       // The best first, the others in the order they were in.
       std::rotate(rootMoves.begin(), rootMoves.begin() + i, rootMoves.begin() + i + 1);
+      // Above the window: the caller searches again with a wider one.
+      if (score >= beta) break;
     }
   }
   return best;
@@ -466,9 +472,27 @@ Outcome Searcher::Run(const InfoSink& info) {
   const int maxDepth = limits.depth > 0 ? std::min(limits.depth, MAX_DEPTH) : MAX_DEPTH;
   for (int depth = 1; depth <= maxDepth; ++depth) {
     iteration = depth;
-    for (RootMove& root : rootMoves) root.score = -INFINITE_SCORE;
-    const int score =
-        RootSearch(std::min(depth + depthOffset, maxDepth), -INFINITE_SCORE, INFINITE_SCORE);
+    const int searched = std::min(depth + depthOffset, maxDepth);
+    int window = ASPIRATION_WINDOW;
+    const bool aspire = depth >= ASPIRATION_DEPTH && limits.multiPv <= 1 && choice.margin == 0 &&
+                        std::abs(outcome.score) < WIN_BOUND;
+    int alpha = aspire ? outcome.score - window : -INFINITE_SCORE;
+    int beta = aspire ? outcome.score + window : INFINITE_SCORE;
+    int score;
+    for (;;) {
+      for (RootMove& root : rootMoves) root.score = -INFINITE_SCORE;
+      score = RootSearch(searched, alpha, beta);
+      if (stopped || (score > alpha && score < beta)) break;
+      window *= 2;
+      if (window > 8 * ASPIRATION_WINDOW) {
+        alpha = -INFINITE_SCORE;
+        beta = INFINITE_SCORE;
+      } else if (score <= alpha) {
+        alpha = std::max(score - window, -INFINITE_SCORE);
+      } else {
+        beta = std::min(score + window, +INFINITE_SCORE);
+      }
+    }
     // An unfinished iteration still counts where it found a better move than the
     // last one's, which it searched first.
     if (pvLength[0] > 0) outcome.best = MoveOf(pv[0][0]);
