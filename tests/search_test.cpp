@@ -473,3 +473,43 @@ TEST(SearchThreads, HelpersEndWithTheFirstThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// Positions where a move that looked best falls far below the last iteration's score:
+// the window misses low, and the search must look again for the line that holds.
+const char* const FALLS[] = {
+    "2bak4/3Ra4/3cb1N2/p1p3n1p/5r3/2P1P4/cr6P/R7B/4AC3/2B1KA1N1 w - - 0 1",
+    "3ak1b2/4aR3/4b4/C3p3p/1n1C2p2/9/3n2P1P/3KB2r1/4A2r1/4cA3 w - - 0 1",
+    "4kabC1/4a4/2N1b4/p3P4/7PP/2B6/P8/9/4A1r2/1cBAKR3 b - - 0 1",
+    "3n1kb2/2R1R4/6c2/p3P1p1p/9/2P6/6P1P/5r2N/4A4/4KAB2 b - - 0 1",
+    "4k1b2/9/6R2/p7p/6n2/4c3P/P1N6/5A2B/3C5/2BAK4 b - - 0 1",
+};
+
+// Each iteration's score is exact, not a bound the window left: it comes with the line
+// that earned it, which begins with the move the search plays.
+TEST(SearchWindow, AScoreBelowTheWindowIsSearchedAgainForItsLine) {
+  for (const engine::Rules rules : BOTH_RULES) {
+    for (const char* fen : FALLS) {
+      SCOPED_TRACE(fen);
+      Position position = FromFen(fen, rules);
+      engine::TranspositionTable table(4);
+      engine::Limits limits;
+      limits.depth = 8;
+      std::vector<engine::Info> infos;
+      const engine::Outcome outcome =
+          engine::Search(position, table, limits, {},
+                         [&infos](const engine::Info& info) { infos.push_back(info); });
+      ASSERT_EQ(infos.size(), 8u);
+      // A line of one move at depth 1 is a quiet reply's stand-pat.
+      for (std::size_t i = 1; i < infos.size(); ++i) {
+        SCOPED_TRACE(infos[i].depth);
+        EXPECT_GE(infos[i].pv.size(), 2u) << "a line of its first move alone";
+      }
+      ASSERT_TRUE(outcome.best);
+      EXPECT_EQ(*outcome.best, infos.back().pv.front());
+    }
+  }
+}
+
+}  // namespace
