@@ -1,12 +1,13 @@
 #pragma once
 
-// The search: iterative deepening over a principal-variation alpha-beta search, with
-// quiescence on the captures that do not lose in the exchange, a transposition table,
-// null-move, futility and reverse futility pruning, late quiet moves reduced more the
-// deeper and later they come and pruned near the horizon, and repetitions scored as
-// draws. It never prints: what it finds goes to callbacks. More threads search the
-// same position into the same table, each its own way (Lazy SMP); the first thread's
-// result is the search's.
+// The search: iterative deepening, each iteration in a window around the last one's
+// score that widens when the score falls outside, over a principal-variation
+// alpha-beta search, with quiescence on the captures that do not lose in the exchange,
+// a transposition table, null-move, futility and reverse futility pruning, late quiet
+// moves reduced more the deeper and later they come and pruned near the horizon, and
+// repetitions scored as draws. It never prints: what it finds goes to callbacks.
+// More threads search the same position into the same table, each its own way (Lazy
+// SMP); the first thread's result is the search's.
 
 #include <cstdint>
 #include <functional>
