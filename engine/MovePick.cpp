@@ -34,6 +34,8 @@ int Bonus(int depth) { return depth * depth < 1600 ? depth * depth : 1600; }
 // A capture that loses material in the exchange: after the killers, before the
 // quiet moves.
 constexpr std::int32_t LOSING_CAPTURE = 1 << 26;
+// A capture before the exchange on its point is weighed: above both.
+constexpr std::int32_t UNSEEN_CAPTURE = 1 << 29;
 
 }  // namespace
 
@@ -67,9 +69,10 @@ MovePicker::MovePicker(const Position& position, const Heuristics& heuristics, M
     if (m == tableMove) {
       score = TABLE_MOVE;
     } else if (victim != NO_MAN) {
-      score =
-          VICTIM[IndexOf(KindOf(victim))] * 16 - ATTACKER[IndexOf(KindOf(position.At(FromOf(m))))];
-      score += SeeAtLeast(position, m, 0) ? CAPTURE : LOSING_CAPTURE;
+      // Whether it loses in the exchange is asked only when it comes up: most nodes
+      // end before their last captures.
+      score = VICTIM[IndexOf(KindOf(victim))] * 16 -
+              ATTACKER[IndexOf(KindOf(position.At(FromOf(m))))] + UNSEEN_CAPTURE;
     } else if (!capturesOnly && ply < MAX_PLY && m == heuristics.killers[ply][0]) {
       score = KILLER + 1;
     } else if (!capturesOnly && ply < MAX_PLY && m == heuristics.killers[ply][1]) {
@@ -83,10 +86,19 @@ MovePicker::MovePicker(const Position& position, const Heuristics& heuristics, M
 
 MoveCode MovePicker::Next() {
   if (next >= list.size) return NO_MOVE;
-  // A selection sort: a cut usually comes after a few moves.
-  int best = next;
-  for (int i = next + 1; i < list.size; ++i)
-    if (scores[i] > scores[best]) best = i;
+  // A selection sort: a cut usually comes after a few moves. A capture not yet
+  // weighed stands above every weighed one of its worth, so that the first weighed
+  // to come out on top is the move an order weighed in advance would give.
+  int best;
+  for (;;) {
+    best = next;
+    for (int i = next + 1; i < list.size; ++i)
+      if (scores[i] > scores[best]) best = i;
+    if (scores[best] < UNSEEN_CAPTURE) break;
+    scores[best] +=
+        (SeeAtLeast(position, list.moves[best], 0) ? CAPTURE : LOSING_CAPTURE) - UNSEEN_CAPTURE;
+    if (scores[best] >= CAPTURE) break;
+  }
   std::swap(list.moves[best], list.moves[next]);
   std::swap(scores[best], scores[next]);
   return list.moves[next++];
