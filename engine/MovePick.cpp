@@ -88,13 +88,14 @@ MoveCode MovePicker::Next() {
   if (next >= list.size) return NO_MOVE;
   // A selection sort: a cut usually comes after a few moves. A capture not yet
   // weighed stands above every weighed one of its worth, so that the first weighed
-  // to come out on top is the move an order weighed in advance would give.
+  // to come out on top is the move an order weighed in advance would give. The
+  // table's move, which may be quiet, is never weighed.
   int best;
   for (;;) {
     best = next;
     for (int i = next + 1; i < list.size; ++i)
       if (scores[i] > scores[best]) best = i;
-    if (scores[best] < UNSEEN_CAPTURE) break;
+    if (scores[best] < UNSEEN_CAPTURE || scores[best] >= TABLE_MOVE) break;
     scores[best] +=
         (SeeAtLeast(position, list.moves[best], 0) ? CAPTURE : LOSING_CAPTURE) - UNSEEN_CAPTURE;
     if (scores[best] >= CAPTURE) break;
