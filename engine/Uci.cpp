@@ -246,8 +246,9 @@ void Uci::Say(const std::string& message) {
   err << "kivo-engine: " << shown << std::endl;
 }
 
-void Uci::Cap(std::uint64_t nodes, int perftDepth, std::size_t tableMb) {
+void Uci::Cap(std::uint64_t nodes, int perftDepth, std::size_t tableMb, int searchThreads) {
   mostNodes = nodes;
+  mostThreads = searchThreads;
   mostPerft = perftDepth;
   mostMb = tableMb;
   table.Resize(TableMb(table.Megabytes()));
@@ -523,7 +524,7 @@ void Uci::Search(Limits limits) {
   if (mostNodes > 0)
     limits.nodes = std::min(limits.nodes > 0 ? limits.nodes : mostNodes, mostNodes);
   limits.multiPv = multiPv;
-  limits.threads = threads;
+  limits.threads = mostThreads > 0 ? std::min(threads, mostThreads) : threads;
   running = &limits;
   Outcome outcome;
   if (!PlayableMoves(position).empty())

@@ -39,8 +39,8 @@ class Uci {
   bool Handle(const std::string& line);
 
   // Bounds for a fuzzer, which must answer every input within a second: the nodes of
-  // any search, the depth of perft and the table's size.
-  void Cap(std::uint64_t nodes, int perftDepth, std::size_t tableMb);
+  // any search, the depth of perft, the table's size and the threads that search.
+  void Cap(std::uint64_t nodes, int perftDepth, std::size_t tableMb, int searchThreads);
 
  private:
   enum class Type { Check, Spin, Combo, Button };
@@ -100,6 +100,7 @@ class Uci {
   std::uint64_t mostNodes = 0;
   int mostPerft = 0;
   std::size_t mostMb = 0;
+  int mostThreads = 0;
   std::deque<std::string> pending;  // commands that came during a search
   std::size_t pendingBytes = 0;
   bool dropping = false;  // commands of this search are being dropped

@@ -1,8 +1,8 @@
 // kivo-engine's front end on arbitrary input: every line as a command, with the
 // lines after it as what comes in during a search, a ponder search or perft (the
-// options, ponderhit and stop included). Searches are held to a few thousand nodes,
-// perft to a small depth and the table to a megabyte whatever Hash says, so that
-// any input is answered at once.
+// options, ponderhit and stop included). Searches are held to a few thousand nodes
+// on one thread, perft to a small depth and the table to a megabyte whatever Hash
+// and Threads say, so that any input is answered at once.
 
 #include <algorithm>
 #include <cstddef>
@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostream out(&null);
   std::ostream err(&null);
   engine::Uci uci(out, err, next, next);
-  uci.Cap(3000, 3, 1);
+  // One thread: helpers racing on the fuzzer's shared counters slow a search of a few
+  // thousand nodes to a second.
+  uci.Cap(3000, 3, 1, 1);
   std::string line;
   while (next(line) && uci.Handle(line)) {}
   return 0;
