@@ -44,6 +44,8 @@ constexpr int QUIETS_PENALISED = 64;
 // this depth on, when one line is asked for and the best is played as found.
 constexpr int ASPIRATION_WINDOW = 30;
 constexpr int ASPIRATION_DEPTH = 5;
+// Past this, the window is the whole range: a score that far off is no guide.
+constexpr int ASPIRATION_WIDEST = 8 * ASPIRATION_WINDOW;
 
 // Under xiangqi, this many plies without a capture draw the game.
 constexpr int XIANGQI_PLIES_TO_DRAW = 120;
@@ -484,7 +486,7 @@ Outcome Searcher::Run(const InfoSink& info) {
       score = RootSearch(searched, alpha, beta);
       if (stopped || (score > alpha && score < beta)) break;
       window *= 2;
-      if (window > 8 * ASPIRATION_WINDOW) {
+      if (window > ASPIRATION_WIDEST) {
         alpha = -INFINITE_SCORE;
         beta = INFINITE_SCORE;
       } else if (score <= alpha) {
