@@ -203,6 +203,39 @@ class Tally(unittest.TestCase):
         self.assertIn("SPRT [+0, +10]", tally.stdout)
 
 
+class Positions(unittest.TestCase):
+    def engine_fen(self, moves):
+        """The engine's own FEN of the position after moves, its counters left off."""
+        shown = subprocess.run([ENGINE], input=f"position startpos moves {' '.join(moves)}\nd\nquit\n",
+                               capture_output=True, text=True, timeout=60)
+        fen = next(line for line in shown.stdout.splitlines() if line.startswith("Fen: "))
+        return " ".join(fen.split()[1:3])
+
+    def test_the_quiet_positions_of_each_game_once_with_its_result(self):
+        # Two plies of opening; a cannon takes on e7 and a horse takes it back.
+        moves = "h3e3 h10g8 b1c3 b10c8 e3e7 c8e7 a1a2 a10a9 a2a3".split()
+        header = '# match {"rules": "xqgame", "plies": 2}'
+        won = f"game 0: kivo:nodes=301 - kivo:nodes=200: +1 (general taken, 9 plies): {' '.join(moves)}"
+        with tempfile.TemporaryDirectory() as folder:
+            logs = [os.path.join(folder, name) for name in ("a.log", "b.log")]
+            with open(logs[0], "w") as log:
+                log.write("\n".join([header, won,
+                                     "game 1: kivo:nodes=200 - kivo:nodes=301: -1 (kivo:nodes=200 "
+                                     "answered a1a1, 3 plies): h3e3 h10g8 b1c3"]) + "\n")
+            with open(logs[1], "w") as log:
+                log.write("\n".join([header, won.replace("game 0", "game 5"),
+                                     '# match {"rules": "xiangqi", "plies": 2}',
+                                     won.replace("+1", "-1")]) + "\n")
+            made = subprocess.run(
+                [sys.executable, os.path.join(BENCH, "positions.py"), "--rules", "xqgame"] + logs,
+                capture_output=True, text=True, timeout=60)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        # Before b1c3, b10c8 and a10a9 (a1a2 follows a capture), each the bottom side's win.
+        expected = [f"{self.engine_fen(moves[:n])} - - 0 1;1.0" for n in (2, 3, 7, 8)]
+        self.assertEqual(made.stdout.splitlines(), expected)
+        self.assertIn("1 games, 4 positions", made.stderr)
+
+
 class EloFit(unittest.TestCase):
     def fitted(self, lines):
         with tempfile.TemporaryDirectory() as folder:
