@@ -6,14 +6,14 @@
 //   kivo_tune fit positions.txt [EPOCHS] [RULES]                prints the fitted values
 //   kivo_tune fit-worths positions.txt [EPOCHS] [RULES]         the same, keeping the places
 //
-// RULES is kivo, this game's (the default), or xiangqi, the usual rules, which have
-// values of their own.
+// RULES is kivo, this game's (the default), xqgame, the referee's, or xiangqi, the
+// usual rules: each has values of its own.
 //
 // The evaluation is linear in its values: a value for each kind on each point (the
 // kind's worth and its place together, the same on mirrored columns), the points a
-// chariot sees, the free legs of a horse, and the move. The fit starts from the
-// engine's own values and checks that its model gives the engine's evaluation on
-// every position before it changes anything.
+// chariot sees, the free legs of a horse, the pressure on each general, and the
+// move. The fit starts from the engine's own values and checks that its model gives
+// the engine's evaluation on every position before it changes anything.
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +44,10 @@ constexpr int PLACES = KINDS * KIND_PLACES;
 constexpr int LINE_TERM = PLACES;
 constexpr int LEG_TERM = PLACES + 1;
 constexpr int TEMPO_TERM = PLACES + 2;
-constexpr int PARAMS = PLACES + 3;
+// The pressure's counts, in the order of Pressure's members.
+constexpr int PRESSURE_TERM = PLACES + 3;
+constexpr int PRESSURE_TERMS = 5;
+constexpr int PARAMS = PRESSURE_TERM + PRESSURE_TERMS;
 
 constexpr int MIN_SEEN = 1000;
 constexpr double PULL = 2e-9;
@@ -159,6 +162,16 @@ std::vector<Term> TermsOf(const Position& pos) {
   terms.push_back({LINE_TERM, lines});
   terms.push_back({LEG_TERM, legs});
   terms.push_back({TEMPO_TERM, pos.SideToMove() == Side::Bottom ? 1 : -1});
+  const Pressure bottom = PressureOf(pos, Side::Bottom);
+  const Pressure top = PressureOf(pos, Side::Top);
+  const int counts[PRESSURE_TERMS] = {
+      bottom.attackers - top.attackers,
+      bottom.attackerPairs - top.attackerPairs,
+      bottom.attackersByLostGuards - top.attackersByLostGuards,
+      bottom.chariotsByLostAdvisors - top.chariotsByLostAdvisors,
+      bottom.cannonsBehindTwo - top.cannonsBehindTwo,
+  };
+  for (int i = 0; i < PRESSURE_TERMS; ++i) terms.push_back({PRESSURE_TERM + i, counts[i]});
   return terms;
 }
 
@@ -192,6 +205,10 @@ std::vector<double> EngineValues(Rules rules) {
   params[LINE_TERM] = weights.chariotLinePoint;
   params[LEG_TERM] = weights.horseFreeLeg;
   params[TEMPO_TERM] = weights.tempo;
+  const int pressure[PRESSURE_TERMS] = {weights.attacker, weights.attackerPair,
+                                        weights.attackerByLostGuard, weights.chariotByLostAdvisor,
+                                        weights.cannonBehindTwo};
+  for (int i = 0; i < PRESSURE_TERMS; ++i) params[PRESSURE_TERM + i] = pressure[i];
   return params;
 }
 
@@ -235,6 +252,10 @@ void Print(const std::vector<double>& params, const std::vector<int>& seen) {
       "constexpr int HORSE_FREE_LEG = %ld;\n",
       std::lround(params[TEMPO_TERM]), std::lround(params[LINE_TERM]),
       std::lround(params[LEG_TERM]));
+  std::printf("// the pressure's weights, as in Weights:");
+  for (int i = 0; i < PRESSURE_TERMS; ++i)
+    std::printf(" %ld%s", std::lround(params[PRESSURE_TERM + i]),
+                i + 1 < PRESSURE_TERMS ? "," : "\n");
 }
 
 int Fit(const char* path, int epochs, bool worthsOnly, Rules rules) {
@@ -323,6 +344,7 @@ int Fit(const char* path, int epochs, bool worthsOnly, Rules rules) {
 // kivo or xiangqi; nothing for another word.
 std::optional<Rules> RulesNamed(const std::string& name) {
   if (name == "kivo") return Rules::Kivo;
+  if (name == "xqgame") return Rules::XqGame;
   if (name == "xiangqi") return Rules::Xiangqi;
   return std::nullopt;
 }
@@ -336,7 +358,7 @@ int main(int argc, char** argv) {
   if ((mode == "fit" || mode == "fit-worths") && argc >= 3 && argc <= 5 && rulesAt(4))
     return Fit(argv[2], argc >= 4 ? std::atoi(argv[3]) : 1000, mode == "fit-worths", *rulesAt(4));
   std::fprintf(stderr,
-               "usage: kivo_tune games GAMES NODES SEED [kivo|xiangqi] > positions.txt\n"
-               "       kivo_tune fit|fit-worths positions.txt [EPOCHS] [kivo|xiangqi]\n");
+               "usage: kivo_tune games GAMES NODES SEED [kivo|xqgame|xiangqi] > positions.txt\n"
+               "       kivo_tune fit|fit-worths positions.txt [EPOCHS] [kivo|xqgame|xiangqi]\n");
   return 2;
 }

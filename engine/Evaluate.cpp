@@ -1,5 +1,6 @@
 #include "engine/Evaluate.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/Position.h"
@@ -109,6 +110,106 @@ constexpr Table SOLDIER = {
 
 constexpr const Table* TABLES[KINDS] = {
     &CHARIOT, &HORSE, &ELEPHANT, &ADVISOR, &GENERAL, &CANNON, &SOLDIER,
+};
+
+// Under the referee's rules the cannon takes as under the usual ones and the general
+// along a column never: its values of its own, with the pressure's weights in
+// Evaluate.h, fitted by kivo_tune to 1,350,026 quiet positions of the matches' games
+// under those rules.
+constexpr int XQGAME_MATERIAL[KINDS] = {
+    // chariot, horse, elephant, advisor, general, cannon, soldier
+    1042, 342, 82, 44, 0, 488, 112,
+};
+
+// clang-format off
+constexpr Table XQGAME_CHARIOT = {
+    {  19,   42,   37,   18,   -6,   18,   37,   42,   19},
+    {  24,   44,   31,   26,   12,   26,   31,   44,   24},
+    {  40,   33,   70,   32,   46,   32,   70,   33,   40},
+    {  12,   31,   59,   46,   61,   46,   59,   31,   12},
+    { -20,   10,   43,   10,   34,   10,   43,   10,  -20},
+    { -16,   13,   47,   32,   44,   32,   47,   13,  -16},
+    {   3,   21,   35,   34,   37,   34,   35,   21,    3},
+    { -89,  -43,  -28,  -30,    0,  -30,  -28,  -43,  -89},
+    { -47,  -44,  -29,    5,  -80,    5,  -29,  -44,  -47},
+    { -58,   11,  -19,   -1,  -22,   -1,  -19,   11,  -58},
+};
+constexpr Table XQGAME_HORSE = {
+    {  19,   13,   65,   46,   15,   46,   65,   13,   19},
+    {  20,   39,   56,   51,   71,   51,   56,   39,   20},
+    {  89,   37,   42,  107,  114,  107,   42,   37,   89},
+    { -32,   61,   66,   83,   20,   83,   66,   61,  -32},
+    {   5,   21,   57,   81,   78,   81,   57,   21,    5},
+    {  23,   28,   88,   74,   41,   74,   88,   28,   23},
+    {  -1,  -33,   20,    5,   69,    5,   20,  -33,   -1},
+    { -16,  -35,  -30,   37,  -13,   37,  -30,  -35,  -16},
+    {-111,  -73,  -68,  -58,  -75,  -58,  -68,  -73, -111},
+    { -62,  -48,  -95,    8,  -20,    8,  -95,  -48,  -62},
+};
+constexpr Table XQGAME_ELEPHANT = {
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,  -43,    0,    0,    0,  -43,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    { -48,    0,    0,    0,   25,    0,    0,    0,  -48},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    4,    0,    0,    0,    4,    0,    0},
+};
+constexpr Table XQGAME_ADVISOR = {
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,  -25,    0,  -25,    0,    0,    0},
+    {   0,    0,    0,    0,   26,    0,    0,    0,    0},
+    {   0,    0,    0,  -10,    0,  -10,    0,    0,    0},
+};
+constexpr Table XQGAME_GENERAL = {
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0, -124, -151, -124,    0,    0,    0},
+    {   0,    0,    0,  -29,  -28,  -29,    0,    0,    0},
+    {   0,    0,    0,  -15,    7,  -15,    0,    0,    0},
+};
+constexpr Table XQGAME_CANNON = {
+    {  43,   11,   11,  -84,  -28,  -84,   11,   11,   43},
+    { -21,  -68,  -49,  -39,  -67,  -39,  -49,  -68,  -21},
+    {   1,  -21,  -45,  -57,  -30,  -57,  -45,  -21,    1},
+    { -56,  -62,  -39,  -55,   39,  -55,  -39,  -62,  -56},
+    { -49,  -83,  -60,  -48,   54,  -48,  -60,  -83,  -49},
+    { -19,  -11,  -15,  -32,   41,  -32,  -15,  -11,  -19},
+    { -38,  -76,   25,  -19,  -27,  -19,   25,  -76,  -38},
+    {  -5,  -27,   28,   29,   45,   29,   28,  -27,   -5},
+    { -31,  -49,   -6,  -22,   -2,  -22,   -6,  -49,  -31},
+    { -86,  -71,  -35,  -38,  -33,  -38,  -35,  -71,  -86},
+};
+constexpr Table XQGAME_SOLDIER = {
+    { -16,  -30,  -38,  -63,  -76,  -63,  -38,  -30,  -16},
+    {  -2,  122,   75,   74,  247,   74,   75,  122,   -2},
+    {  37,  110,  109,  218,  175,  218,  109,  110,   37},
+    {  44,   67,  108,  111,  113,  111,  108,   67,   44},
+    {  22,   56,   57,  119,   75,  119,   57,   56,   22},
+    { -22,    0,    1,    0,   31,    0,    1,    0,  -22},
+    { -33,    0,  -20,    0,   36,    0,  -20,    0,  -33},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+    {   0,    0,    0,    0,    0,    0,    0,    0,    0},
+};
+// clang-format on
+constexpr const Table* XQGAME_TABLES[KINDS] = {
+    &XQGAME_CHARIOT, &XQGAME_HORSE,  &XQGAME_ELEPHANT, &XQGAME_ADVISOR,
+    &XQGAME_GENERAL, &XQGAME_CANNON, &XQGAME_SOLDIER,
 };
 
 // Under the usual rules a cannon takes only the first man past its screen and no
@@ -232,53 +333,108 @@ constexpr Values ValuesOf(const int (&material)[KINDS], const Table* const (&tab
 }
 
 constexpr Values VALUES = ValuesOf(MATERIAL, TABLES);
+constexpr Values XQGAME_VALUES = ValuesOf(XQGAME_MATERIAL, XQGAME_TABLES);
 constexpr Values XIANGQI_VALUES = ValuesOf(XIANGQI_MATERIAL, XIANGQI_TABLES);
 
-int Mobility(const Position& position, Side side, const Weights& weights) {
-  int score = 0;
+const Values& ValuesOf(Rules rules) {
+  switch (rules) {
+    case Rules::Kivo: break;
+    case Rules::XqGame: return XQGAME_VALUES;
+    case Rules::Xiangqi: return XIANGQI_VALUES;
+  }
+  return VALUES;
+}
+
+// One pass over a side's men: the points its chariots see, its horses' free legs,
+// and what presses on the other general.
+struct Counts {
+  int linePoints = 0;
+  int freeLegs = 0;
+  Pressure pressure;
+};
+
+Counts CountsOf(const Position& position, Side side) {
+  const Side them = Other(side);
+  Point general = -1;  // none: a setup may lack it
+  for (int i = 0, n = position.MenCount(them); i < n && general < 0; ++i)
+    if (KindOf(position.At(position.Men(them)[i])) == Kind::General)
+      general = position.Men(them)[i];
+  Counts counts;
+  Pressure& pressure = counts.pressure;
+  int chariots = 0;
   const Point* men = position.Men(side);
   for (int i = 0, n = position.MenCount(side); i < n; ++i) {
     const Point from = men[i];
     const Kind kind = KindOf(position.At(from));
     if (kind == Kind::Chariot) {
+      ++chariots;
       for (const int d : LINES)
-        for (Point to = from + d; position.At(to) == NO_MAN; to += d)
-          score += weights.chariotLinePoint;
+        for (Point to = from + d; position.At(to) == NO_MAN; to += d) ++counts.linePoints;
     } else if (kind == Kind::Horse) {
-      for (const int d : LINES)
-        if (position.At(from + d) == NO_MAN) score += weights.horseFreeLeg;
+      for (const int d : LINES) counts.freeLegs += position.At(from + d) == NO_MAN;
+    } else if (kind == Kind::Cannon) {
+      if (general >= 0 && ColOf(from) == ColOf(general)) {
+        const int d = RowOf(general) < RowOf(from) ? UP : DOWN;
+        int between = 0;
+        for (Point q = from + d; q != general; q += d) between += position.At(q) != NO_MAN;
+        pressure.cannonsBehindTwo += between == 2;
+      }
+    } else {
+      continue;
     }
+    pressure.attackers += side == Side::Bottom ? RowOf(from) <= 5 : RowOf(from) >= 6;
   }
-  return score;
+  const int lostAdvisors = std::max(0, 2 - position.Count(them, Kind::Advisor));
+  const int lostGuards = lostAdvisors + std::max(0, 2 - position.Count(them, Kind::Elephant));
+  pressure.attackerPairs = pressure.attackers * pressure.attackers;
+  pressure.attackersByLostGuards = pressure.attackers * lostGuards;
+  pressure.chariotsByLostAdvisors = chariots * lostAdvisors;
+  return counts;
+}
+
+int Score(const Counts& c, const Weights& w) {
+  const Pressure& p = c.pressure;
+  return w.chariotLinePoint * c.linePoints + w.horseFreeLeg * c.freeLegs +
+         w.attacker * p.attackers + w.attackerPair * p.attackerPairs +
+         w.attackerByLostGuard * p.attackersByLostGuards +
+         w.chariotByLostAdvisor * p.chariotsByLostAdvisors + w.cannonBehindTwo * p.cannonsBehindTwo;
 }
 
 }  // namespace
 
-int ManValue(Man man, Point p) { return VALUES[man & 15][p]; }
-
-int ManValue(Rules rules, Man man, Point p) {
-  return rules == Rules::Xiangqi ? XIANGQI_VALUES[man & 15][p] : ManValue(man, p);
+Pressure PressureOf(const Position& position, Side side) {
+  return CountsOf(position, side).pressure;
 }
 
+int ManValue(Man man, Point p) { return VALUES[man & 15][p]; }
+
+int ManValue(Rules rules, Man man, Point p) { return ValuesOf(rules)[man & 15][p]; }
+
 int MaterialOf(Rules rules, Kind kind) {
-  return rules == Rules::Xiangqi ? XIANGQI_MATERIAL[IndexOf(kind)] : MATERIAL[IndexOf(kind)];
+  switch (rules) {
+    case Rules::Kivo: break;
+    case Rules::XqGame: return XQGAME_MATERIAL[IndexOf(kind)];
+    case Rules::Xiangqi: return XIANGQI_MATERIAL[IndexOf(kind)];
+  }
+  return MATERIAL[IndexOf(kind)];
 }
 
 int Evaluate(const Position& position) {
   const Rules rules = position.GetRules();
   const Weights& weights = WeightsOf(rules);
-  // The position keeps up only this game's values; the usual rules' are summed here.
+  // The position keeps up only this game's values; the other rules' are summed here.
   int placed = position.Placement();
-  if (rules == Rules::Xiangqi) {
+  if (rules != Rules::Kivo) {
+    const Values& values = ValuesOf(rules);
     placed = 0;
     for (const Side side : {Side::Bottom, Side::Top})
       for (int i = 0, n = position.MenCount(side); i < n; ++i) {
         const Point p = position.Men(side)[i];
-        placed += XIANGQI_VALUES[position.At(p) & 15][p];
+        placed += values[position.At(p) & 15][p];
       }
   }
-  const int bottom =
-      placed + Mobility(position, Side::Bottom, weights) - Mobility(position, Side::Top, weights);
+  const int bottom = placed + Score(CountsOf(position, Side::Bottom), weights) -
+                     Score(CountsOf(position, Side::Top), weights);
   return (position.SideToMove() == Side::Bottom ? bottom : -bottom) + weights.tempo;
 }
 

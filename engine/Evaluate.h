@@ -1,7 +1,8 @@
 #pragma once
 
-// What a position is worth without searching: material, where each man stands, and
-// how free the chariots and horses are to move.
+// What a position is worth without searching: material, where each man stands, how
+// free the chariots and horses are to move, and how hard each side presses on the
+// other's general.
 
 #include "engine/Types.h"
 
@@ -17,21 +18,31 @@ constexpr int TEMPO = 40;
 constexpr int CHARIOT_LINE_POINT = 8;
 constexpr int HORSE_FREE_LEG = 10;
 
-// The weights of the terms besides the men's values, for each rule set: Kivo's serve
-// XqGame too; Xiangqi's are fitted to its own games.
+// The weights of the terms besides the men's values, for each rule set, each fitted
+// to its own games. Under this game's rules the pressure weighs nothing: its levels
+// were measured without it.
 struct Weights {
   int tempo;
   int chariotLinePoint;
   int horseFreeLeg;
+  // Pressure: each weight times its count in Pressure below.
+  int attacker;
+  int attackerPair;
+  int attackerByLostGuard;
+  int chariotByLostAdvisor;
+  int cannonBehindTwo;
 };
-constexpr Weights KIVO_WEIGHTS = {TEMPO, CHARIOT_LINE_POINT, HORSE_FREE_LEG};
-constexpr Weights XIANGQI_WEIGHTS = {8, 12, 27};
+constexpr Weights KIVO_WEIGHTS = {TEMPO, CHARIOT_LINE_POINT, HORSE_FREE_LEG, 0, 0, 0, 0, 0};
+constexpr Weights XQGAME_WEIGHTS = {11, 5, 31, -88, 44, 14, 107, 21};
+constexpr Weights XIANGQI_WEIGHTS = {8, 12, 27, 0, 0, 0, 0, 0};
 constexpr const Weights& WeightsOf(Rules rules) {
-  return rules == Rules::Xiangqi ? XIANGQI_WEIGHTS : KIVO_WEIGHTS;
+  return rules == Rules::Xiangqi  ? XIANGQI_WEIGHTS
+         : rules == Rules::XqGame ? XQGAME_WEIGHTS
+                                  : KIVO_WEIGHTS;
 }
 
 // What a man on a point adds to the bottom side's score (negative for a top man),
-// under Kivo and XqGame: the position keeps their sum up as men move.
+// under Kivo: the position keeps their sum up as men move.
 int ManValue(Man man, Point p);
 // The same under the rules given.
 int ManValue(Rules rules, Man man, Point p);
@@ -39,6 +50,19 @@ int ManValue(Rules rules, Man man, Point p);
 // A man's worth without its point under the rules given; a general's is 0, since
 // the search sees what losing it means.
 int MaterialOf(Rules rules, Kind kind);
+
+// What presses on the other side's general, counted for one side: its chariots,
+// horses and cannons across the river (attackers), alone, by pairs and by each guard
+// (advisor or elephant) the other side has lost; its chariots by each advisor lost;
+// its cannons on the other general's file with two men between, one move from a check.
+struct Pressure {
+  int attackers = 0;
+  int attackerPairs = 0;
+  int attackersByLostGuards = 0;
+  int chariotsByLostAdvisors = 0;
+  int cannonsBehindTwo = 0;
+};
+Pressure PressureOf(const Position& position, Side side);
 
 // The score for the side to move.
 int Evaluate(const Position& position);

@@ -391,6 +391,42 @@ TEST(SearchEvaluation, AMirroredPositionScoresTheSameForTheSideToMove) {
   EXPECT_GT(positions, 5000);
 }
 
+// What presses on a general, counted for each side: the river is crossed at the fifth
+// row from either side's back row, and the guards lost are the other side's.
+TEST(SearchEvaluation, ThePressureOnAGeneralIsCountedForEachSide) {
+  struct Case {
+    const char* fen;
+    engine::Side side;
+    int attackers, pairs, byLostGuards, chariotsByLostAdvisors, cannonsBehindTwo;
+  };
+  const Case cases[] = {
+      // A chariot across, against a bare general.
+      {"3k5/9/9/R8/9/9/9/9/9/4K4 w - - 0 1", engine::Side::Bottom, 1, 1, 4, 2, 0},
+      {"3k5/9/9/R8/9/9/9/9/9/4K4 w - - 0 1", engine::Side::Top, 0, 0, 0, 0, 0},
+      // Horses on the last row before the river and the first past it.
+      {"3k5/9/9/9/N8/n8/9/9/9/3AK4 w - - 0 1", engine::Side::Bottom, 1, 1, 4, 0, 0},
+      {"3k5/9/9/9/N8/n8/9/9/9/3AK4 w - - 0 1", engine::Side::Top, 1, 1, 3, 0, 0},
+      {"3k5/9/9/9/9/N8/9/9/9/4K4 w - - 0 1", engine::Side::Bottom, 0, 0, 0, 0, 0},
+      {"3k5/9/9/9/n8/9/9/9/9/4K4 w - - 0 1", engine::Side::Top, 0, 0, 0, 0, 0},
+      // A cannon behind two men on the general's file, and one behind a single man.
+      {"3akab2/9/9/9/4p4/9/4P4/4C4/9/3AK4 w - - 0 1", engine::Side::Bottom, 0, 0, 0, 0, 1},
+      {"3akab2/9/9/9/9/9/4P4/4C4/9/3AK4 w - - 0 1", engine::Side::Bottom, 0, 0, 0, 0, 0},
+      // Two chariots and a cannon across, one advisor and both elephants lost.
+      {"3k1a3/2R1R4/9/4c4/2C6/9/9/9/9/4K4 w - - 0 1", engine::Side::Bottom, 3, 9, 9, 2, 0},
+  };
+  for (const engine::Rules rules : BOTH_RULES) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.fen);
+      const engine::Pressure p = engine::PressureOf(FromFen(c.fen, rules), c.side);
+      EXPECT_EQ(p.attackers, c.attackers);
+      EXPECT_EQ(p.attackerPairs, c.pairs);
+      EXPECT_EQ(p.attackersByLostGuards, c.byLostGuards);
+      EXPECT_EQ(p.chariotsByLostAdvisors, c.chariotsByLostAdvisors);
+      EXPECT_EQ(p.cannonsBehindTwo, c.cannonsBehindTwo);
+    }
+  }
+}
+
 // Wins that a search to the depth sees; two threads sharing the table find each as
 // one does, as near, from this game's rules and the referee's.
 struct Mate {
@@ -400,10 +436,12 @@ struct Mate {
 };
 
 // Under the referee's rules the general cannot take along a file, so a win is longer.
+// Each depth goes past the longest win: a search to the win's very length finds it
+// only while no helper's entry cuts a line of it short.
 const Mate MATES[] = {
     {"4k4/8R/9/9/2p6/9/9/9/9/R2K5 w - - 0 1", 5, {3, 3}},
     {"3a5/4k4/9/9/9/9/8R/9/R8/5K3 w - - 0 1", 7, {5, 5}},
-    {"3ak4/4a4/9/9/9/9/9/9/4A4/R2K4R w - - 0 1", 9, {7, 9}},
+    {"3ak4/4a4/9/9/9/9/9/9/4A4/R2K4R w - - 0 1", 10, {7, 9}},
     {"3ak4/4a4/9/9/9/9/9/9/4A4/R2K4R b - - 0 1", 6, {0, 0}},
     {"4k4/4a4/9/9/1n5c1/9/9/9/4R4/3K5 w - - 0 1", 8, {0, 0}},
 };
