@@ -52,9 +52,10 @@ int ManValue(Rules rules, Man man, Point p);
 int MaterialOf(Rules rules, Kind kind);
 
 // What presses on the other side's general, counted for one side: its chariots,
-// horses and cannons across the river (attackers), alone, by pairs and by each guard
-// (advisor or elephant) the other side has lost; its chariots by each advisor lost;
-// its cannons on the other general's file with two men between, one move from a check.
+// horses and cannons across the river (attackers), their count squared, and the
+// attackers times the guards (advisors and elephants) the other side has lost; its
+// chariots times the advisors lost; its cannons on the other general's file with two
+// men between, a check once either moves away.
 struct Pressure {
   int attackers = 0;
   int attackerPairs = 0;
