@@ -166,7 +166,7 @@ std::vector<Term> TermsOf(const Position& pos) {
   const Pressure top = PressureOf(pos, Side::Top);
   const int counts[PRESSURE_TERMS] = {
       bottom.attackers - top.attackers,
-      bottom.attackerPairs - top.attackerPairs,
+      bottom.attackersSquared - top.attackersSquared,
       bottom.attackersByLostGuards - top.attackersByLostGuards,
       bottom.chariotsByLostAdvisors - top.chariotsByLostAdvisors,
       bottom.cannonsBehindTwo - top.cannonsBehindTwo,
@@ -205,7 +205,7 @@ std::vector<double> EngineValues(Rules rules) {
   params[LINE_TERM] = weights.chariotLinePoint;
   params[LEG_TERM] = weights.horseFreeLeg;
   params[TEMPO_TERM] = weights.tempo;
-  const int pressure[PRESSURE_TERMS] = {weights.attacker, weights.attackerPair,
+  const int pressure[PRESSURE_TERMS] = {weights.attacker, weights.attackerSquared,
                                         weights.attackerByLostGuard, weights.chariotByLostAdvisor,
                                         weights.cannonBehindTwo};
   for (int i = 0; i < PRESSURE_TERMS; ++i) params[PRESSURE_TERM + i] = pressure[i];
@@ -341,7 +341,7 @@ int Fit(const char* path, int epochs, bool worthsOnly, Rules rules) {
 
 }  // namespace
 
-// kivo or xiangqi; nothing for another word.
+// kivo, xqgame or xiangqi; nothing for another word.
 std::optional<Rules> RulesNamed(const std::string& name) {
   if (name == "kivo") return Rules::Kivo;
   if (name == "xqgame") return Rules::XqGame;

@@ -386,7 +386,7 @@ Counts CountsOf(const Position& position, Side side) {
   }
   const int lostAdvisors = std::max(0, 2 - position.Count(them, Kind::Advisor));
   const int lostGuards = lostAdvisors + std::max(0, 2 - position.Count(them, Kind::Elephant));
-  pressure.attackerPairs = pressure.attackers * pressure.attackers;
+  pressure.attackersSquared = pressure.attackers * pressure.attackers;
   pressure.attackersByLostGuards = pressure.attackers * lostGuards;
   pressure.chariotsByLostAdvisors = chariots * lostAdvisors;
   return counts;
@@ -395,7 +395,7 @@ Counts CountsOf(const Position& position, Side side) {
 int Score(const Counts& c, const Weights& w) {
   const Pressure& p = c.pressure;
   return w.chariotLinePoint * c.linePoints + w.horseFreeLeg * c.freeLegs +
-         w.attacker * p.attackers + w.attackerPair * p.attackerPairs +
+         w.attacker * p.attackers + w.attackerSquared * p.attackersSquared +
          w.attackerByLostGuard * p.attackersByLostGuards +
          w.chariotByLostAdvisor * p.chariotsByLostAdvisors + w.cannonBehindTwo * p.cannonsBehindTwo;
 }

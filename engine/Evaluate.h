@@ -27,7 +27,7 @@ struct Weights {
   int horseFreeLeg;
   // Pressure: each weight times its count in Pressure below.
   int attacker;
-  int attackerPair;
+  int attackerSquared;
   int attackerByLostGuard;
   int chariotByLostAdvisor;
   int cannonBehindTwo;
@@ -58,7 +58,7 @@ int MaterialOf(Rules rules, Kind kind);
 // men between, a check once either moves away.
 struct Pressure {
   int attackers = 0;
-  int attackerPairs = 0;
+  int attackersSquared = 0;
   int attackersByLostGuards = 0;
   int chariotsByLostAdvisors = 0;
   int cannonsBehindTwo = 0;

@@ -397,7 +397,7 @@ TEST(SearchEvaluation, ThePressureOnAGeneralIsCountedForEachSide) {
   struct Case {
     const char* fen;
     engine::Side side;
-    int attackers, pairs, byLostGuards, chariotsByLostAdvisors, cannonsBehindTwo;
+    int attackers, squared, byLostGuards, chariotsByLostAdvisors, cannonsBehindTwo;
   };
   const Case cases[] = {
       // A chariot across, against a bare general.
@@ -419,7 +419,7 @@ TEST(SearchEvaluation, ThePressureOnAGeneralIsCountedForEachSide) {
       SCOPED_TRACE(c.fen);
       const engine::Pressure p = engine::PressureOf(FromFen(c.fen, rules), c.side);
       EXPECT_EQ(p.attackers, c.attackers);
-      EXPECT_EQ(p.attackerPairs, c.pairs);
+      EXPECT_EQ(p.attackersSquared, c.squared);
       EXPECT_EQ(p.attackersByLostGuards, c.byLostGuards);
       EXPECT_EQ(p.chariotsByLostAdvisors, c.chariotsByLostAdvisors);
       EXPECT_EQ(p.cannonsBehindTwo, c.cannonsBehindTwo);
