@@ -336,14 +336,25 @@ constexpr Values VALUES = ValuesOf(MATERIAL, TABLES);
 constexpr Values XQGAME_VALUES = ValuesOf(XQGAME_MATERIAL, XQGAME_TABLES);
 constexpr Values XIANGQI_VALUES = ValuesOf(XIANGQI_MATERIAL, XIANGQI_TABLES);
 
-const Values& ValuesOf(Rules rules) {
+// Each rule set's worths and the values of its men on each point.
+struct RuleValues {
+  const int* material;
+  const Values* values;
+};
+
+const RuleValues& RuleValuesOf(Rules rules) {
+  static constexpr RuleValues KIVO = {MATERIAL, &VALUES};
+  static constexpr RuleValues XQGAME = {XQGAME_MATERIAL, &XQGAME_VALUES};
+  static constexpr RuleValues XIANGQI = {XIANGQI_MATERIAL, &XIANGQI_VALUES};
   switch (rules) {
     case Rules::Kivo: break;
-    case Rules::XqGame: return XQGAME_VALUES;
-    case Rules::Xiangqi: return XIANGQI_VALUES;
+    case Rules::XqGame: return XQGAME;
+    case Rules::Xiangqi: return XIANGQI;
   }
-  return VALUES;
+  return KIVO;
 }
+
+const Values& ValuesOf(Rules rules) { return *RuleValuesOf(rules).values; }
 
 // One pass over a side's men: the points its chariots see, its horses' free legs,
 // and what presses on the other general.
@@ -410,14 +421,7 @@ int ManValue(Man man, Point p) { return VALUES[man & 15][p]; }
 
 int ManValue(Rules rules, Man man, Point p) { return ValuesOf(rules)[man & 15][p]; }
 
-int MaterialOf(Rules rules, Kind kind) {
-  switch (rules) {
-    case Rules::Kivo: break;
-    case Rules::XqGame: return XQGAME_MATERIAL[IndexOf(kind)];
-    case Rules::Xiangqi: return XIANGQI_MATERIAL[IndexOf(kind)];
-  }
-  return MATERIAL[IndexOf(kind)];
-}
+int MaterialOf(Rules rules, Kind kind) { return RuleValuesOf(rules).material[IndexOf(kind)]; }
 
 int Evaluate(const Position& position) {
   const Rules rules = position.GetRules();
