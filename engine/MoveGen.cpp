@@ -1,6 +1,7 @@
 #include "engine/MoveGen.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/Evaluate.h"
 #include "engine/Position.h"
@@ -325,28 +326,52 @@ void GenerateBy(const Position& pos, MoveList& list) {
 }
 
 // Under Xiangqi, drops the moves of the men that leave their general attacked.
-// Out of check, a move can uncover or screen an attack on the general only from its
-// row or column (a chariot, a cannon, the other general) or from a point diagonally
-// beside it (a horse's leg); any other move of a man but the general is safe.
+// Out of check, a man's move can uncover an attack along a row or column only if it
+// is the first man from the general with a chariot (or the other general, along the
+// column) second or a cannon third, or the second with a cannon third; it can screen
+// a cannon that stands first only by stepping in front of it; and it can free a
+// horse only from the leg that horse needs. Only such moves, and the general's own,
+// are tried on the board.
 void KeepSafe(const Position& pos, MoveList& list) {
   const Side side = pos.SideToMove();
   if (!pos.HasGeneral(side)) return;
   const Point general = GeneralOf(pos, side);
-  const auto at = [&pos](Point p) { return pos.At(p); };
-  const bool inCheck = AttackedBy<Rules::Xiangqi>(at, general, Other(side));
-  const auto inLine = [general](Point p) {
-    return RowOf(p) == RowOf(general) || ColOf(p) == ColOf(general);
-  };
-  const auto besideDiagonally = [general](Point p) {
-    const int d = p - general;
-    return d == UP + LEFT || d == UP + RIGHT || d == DOWN + LEFT || d == DOWN + RIGHT;
-  };
+  const bool inCheck = pos.Checked();
+  std::array<bool, POINTS> leaving{};   // a man moving off it may uncover an attack
+  std::array<bool, POINTS> arriving{};  // a man moving onto it may screen a cannon
+  if (!inCheck) {
+    const Side them = Other(side);
+    const Man chariot = ManOf(them, Kind::Chariot);
+    const Man cannon = ManOf(them, Kind::Cannon);
+    const Man facing = ManOf(them, Kind::General);
+    const auto next = [&pos](Point p, int d) {
+      do p += d;
+      while (pos.At(p) == NO_MAN);
+      return p;
+    };
+    for (const int d : LINES) {
+      const Point first = next(general, d);
+      if (pos.At(first) == WALL) continue;
+      if (pos.At(first) == cannon)
+        for (Point p = general + d; p != first; p += d) arriving[p] = true;
+      const Point second = next(first, d);
+      if (pos.At(second) == WALL) continue;
+      const Point third = next(second, d);
+      const bool cannonThird = pos.At(third) == cannon;
+      const bool lineSecond =
+          pos.At(second) == chariot || (pos.At(second) == facing && (d == UP || d == DOWN));
+      leaving[first] = lineSecond || cannonThird;
+      leaving[second] = cannonThird;
+    }
+    const Man horse = ManOf(them, Kind::Horse);
+    for (const HorseFrom& h : HORSES)
+      if (pos.At(general + h.offset) == horse) leaving[general + h.leg] = true;
+  }
   int kept = 0;
   for (int i = 0; i < list.size; ++i) {
     const MoveCode m = list.moves[i];
     const Point from = FromOf(m);
-    const bool safe =
-        !inCheck && from != general && !inLine(from) && !inLine(ToOf(m)) && !besideDiagonally(from);
+    const bool safe = !inCheck && from != general && !leaving[from] && !arriving[ToOf(m)];
     if (safe || !LeavesGeneralAttacked(pos, m, general)) list.moves[kept++] = m;
   }
   list.size = kept;

@@ -324,7 +324,7 @@ int Searcher::Negamax(int depth, int alpha, int beta, int ply, bool nullAllowed)
     // A move that threatens the other general is as urgent as a capture: neither is
     // pruned nor reduced. Only asked where it matters.
     const bool prunableMove = !capture && !threatened && tried > 0;
-    const bool threatens = (prunableMove || trace) && GeneralAttacked(pos, pos.SideToMove());
+    const bool threatens = (prunableMove || trace) && pos.Checked();
     const bool quiet = prunableMove && !threatens;
     const bool killer = m == heuristics.killers[ply][0] || m == heuristics.killers[ply][1];
     // Near the horizon, off the main line, the late quiet moves are not searched at all.
