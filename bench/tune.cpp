@@ -46,7 +46,7 @@ constexpr int LEG_TERM = PLACES + 1;
 constexpr int TEMPO_TERM = PLACES + 2;
 // The pressure's counts, in the order of Pressure's members.
 constexpr int PRESSURE_TERM = PLACES + 3;
-constexpr int PRESSURE_TERMS = 5;
+constexpr int PRESSURE_TERMS = 7;
 constexpr int PARAMS = PRESSURE_TERM + PRESSURE_TERMS;
 
 constexpr int MIN_SEEN = 1000;
@@ -170,6 +170,8 @@ std::vector<Term> TermsOf(const Position& pos) {
       bottom.attackersByLostGuards - top.attackersByLostGuards,
       bottom.chariotsByLostAdvisors - top.chariotsByLostAdvisors,
       bottom.cannonsBehindTwo - top.cannonsBehindTwo,
+      bottom.emptyHeadCannons - top.emptyHeadCannons,
+      bottom.soldiersByLostAdvisors - top.soldiersByLostAdvisors,
   };
   for (int i = 0; i < PRESSURE_TERMS; ++i) terms.push_back({PRESSURE_TERM + i, counts[i]});
   return terms;
@@ -205,9 +207,13 @@ std::vector<double> EngineValues(Rules rules) {
   params[LINE_TERM] = weights.chariotLinePoint;
   params[LEG_TERM] = weights.horseFreeLeg;
   params[TEMPO_TERM] = weights.tempo;
-  const int pressure[PRESSURE_TERMS] = {weights.attacker, weights.attackerSquared,
-                                        weights.attackerByLostGuard, weights.chariotByLostAdvisor,
-                                        weights.cannonBehindTwo};
+  const int pressure[PRESSURE_TERMS] = {weights.attacker,
+                                        weights.attackerSquared,
+                                        weights.attackerByLostGuard,
+                                        weights.chariotByLostAdvisor,
+                                        weights.cannonBehindTwo,
+                                        weights.emptyHeadCannon,
+                                        weights.soldierByLostAdvisor};
   for (int i = 0; i < PRESSURE_TERMS; ++i) params[PRESSURE_TERM + i] = pressure[i];
   return params;
 }

@@ -118,33 +118,33 @@ constexpr const Table* TABLES[KINDS] = {
 // under those rules.
 constexpr int XQGAME_MATERIAL[KINDS] = {
     // chariot, horse, elephant, advisor, general, cannon, soldier
-    1042, 342, 82, 44, 0, 488, 112,
+    1045, 342, 77, 0, 0, 486, 107,
 };
 
 // clang-format off
 constexpr Table XQGAME_CHARIOT = {
-    {  19,   42,   37,   18,   -6,   18,   37,   42,   19},
-    {  24,   44,   31,   26,   12,   26,   31,   44,   24},
-    {  40,   33,   70,   32,   46,   32,   70,   33,   40},
-    {  12,   31,   59,   46,   61,   46,   59,   31,   12},
-    { -20,   10,   43,   10,   34,   10,   43,   10,  -20},
-    { -16,   13,   47,   32,   44,   32,   47,   13,  -16},
-    {   3,   21,   35,   34,   37,   34,   35,   21,    3},
-    { -89,  -43,  -28,  -30,    0,  -30,  -28,  -43,  -89},
-    { -47,  -44,  -29,    5,  -80,    5,  -29,  -44,  -47},
-    { -58,   11,  -19,   -1,  -22,   -1,  -19,   11,  -58},
+    {  19,   40,   27,  -10,   -3,  -10,   27,   40,   19},
+    {  19,   43,   24,   22,   30,   22,   24,   43,   19},
+    {  39,   33,   69,   21,   58,   21,   69,   33,   39},
+    {  12,   32,   58,   46,   64,   46,   58,   32,   12},
+    { -21,   14,   45,   11,   37,   11,   45,   14,  -21},
+    { -12,   17,   49,   36,   54,   36,   49,   17,  -12},
+    {   8,   28,   38,   38,   44,   38,   38,   28,    8},
+    { -89,  -39,  -21,  -22,   -2,  -22,  -21,  -39,  -89},
+    { -44,  -38,  -26,    9,  -93,    9,  -26,  -38,  -44},
+    { -60,   11,  -16,    7,  -25,    7,  -16,   11,  -60},
 };
 constexpr Table XQGAME_HORSE = {
-    {  19,   13,   65,   46,   15,   46,   65,   13,   19},
-    {  20,   39,   56,   51,   71,   51,   56,   39,   20},
-    {  89,   37,   42,  107,  114,  107,   42,   37,   89},
-    { -32,   61,   66,   83,   20,   83,   66,   61,  -32},
-    {   5,   21,   57,   81,   78,   81,   57,   21,    5},
-    {  23,   28,   88,   74,   41,   74,   88,   28,   23},
-    {  -1,  -33,   20,    5,   69,    5,   20,  -33,   -1},
-    { -16,  -35,  -30,   37,  -13,   37,  -30,  -35,  -16},
-    {-111,  -73,  -68,  -58,  -75,  -58,  -68,  -73, -111},
-    { -62,  -48,  -95,    8,  -20,    8,  -95,  -48,  -62},
+    {  22,   13,   79,   57,   15,   57,   79,   13,   22},
+    {  13,   31,   50,   60,   80,   60,   50,   31,   13},
+    {  97,   35,   32,  111,  123,  111,   32,   35,   97},
+    { -36,   57,   62,   77,   10,   77,   62,   57,  -36},
+    {   7,   18,   59,   77,   72,   77,   59,   18,    7},
+    {  26,   28,   94,   77,   42,   77,   94,   28,   26},
+    {   5,  -34,   24,    9,   70,    9,   24,  -34,    5},
+    { -15,  -38,  -30,   42,  -11,   42,  -30,  -38,  -15},
+    {-110,  -81,  -66,  -57,  -73,  -57,  -66,  -81, -110},
+    { -85,  -48,  -90,   10,  -31,   10,  -90,  -48,  -85},
 };
 constexpr Table XQGAME_ELEPHANT = {
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
@@ -152,11 +152,11 @@ constexpr Table XQGAME_ELEPHANT = {
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
-    {   0,    0,  -43,    0,    0,    0,  -43,    0,    0},
+    {   0,    0,  -39,    0,    0,    0,  -39,    0,    0},
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
-    { -48,    0,    0,    0,   25,    0,    0,    0,  -48},
+    { -45,    0,    0,    0,   21,    0,    0,    0,  -45},
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
-    {   0,    0,    4,    0,    0,    0,    4,    0,    0},
+    {   0,    0,    5,    0,    0,    0,    5,    0,    0},
 };
 constexpr Table XQGAME_ADVISOR = {
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
@@ -166,8 +166,8 @@ constexpr Table XQGAME_ADVISOR = {
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
-    {   0,    0,    0,  -25,    0,  -25,    0,    0,    0},
-    {   0,    0,    0,    0,   26,    0,    0,    0,    0},
+    {   0,    0,    0,  -18,    0,  -18,    0,    0,    0},
+    {   0,    0,    0,    0,   23,    0,    0,    0,    0},
     {   0,    0,    0,  -10,    0,  -10,    0,    0,    0},
 };
 constexpr Table XQGAME_GENERAL = {
@@ -178,30 +178,30 @@ constexpr Table XQGAME_GENERAL = {
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
-    {   0,    0,    0, -124, -151, -124,    0,    0,    0},
-    {   0,    0,    0,  -29,  -28,  -29,    0,    0,    0},
-    {   0,    0,    0,  -15,    7,  -15,    0,    0,    0},
+    {   0,    0,    0, -107, -138, -107,    0,    0,    0},
+    {   0,    0,    0,  -26,  -20,  -26,    0,    0,    0},
+    {   0,    0,    0,  -14,    7,  -14,    0,    0,    0},
 };
 constexpr Table XQGAME_CANNON = {
-    {  43,   11,   11,  -84,  -28,  -84,   11,   11,   43},
-    { -21,  -68,  -49,  -39,  -67,  -39,  -49,  -68,  -21},
-    {   1,  -21,  -45,  -57,  -30,  -57,  -45,  -21,    1},
-    { -56,  -62,  -39,  -55,   39,  -55,  -39,  -62,  -56},
-    { -49,  -83,  -60,  -48,   54,  -48,  -60,  -83,  -49},
-    { -19,  -11,  -15,  -32,   41,  -32,  -15,  -11,  -19},
-    { -38,  -76,   25,  -19,  -27,  -19,   25,  -76,  -38},
-    {  -5,  -27,   28,   29,   45,   29,   28,  -27,   -5},
-    { -31,  -49,   -6,  -22,   -2,  -22,   -6,  -49,  -31},
-    { -86,  -71,  -35,  -38,  -33,  -38,  -35,  -71,  -86},
+    {  38,   16,   13,  -80,  -29,  -80,   13,   16,   38},
+    { -16,  -65,  -51,  -42,  -72,  -42,  -51,  -65,  -16},
+    {  16,  -11,  -49,  -53,  -31,  -53,  -49,  -11,   16},
+    { -53,  -53,  -37,  -67,   20,  -67,  -37,  -53,  -53},
+    { -51,  -74,  -52,  -51,   34,  -51,  -52,  -74,  -51},
+    {  -8,   -1,   -9,  -14,   29,  -14,   -9,   -1,   -8},
+    { -36,  -72,   28,  -19,  -37,  -19,   28,  -72,  -36},
+    {   1,  -21,   34,   32,   37,   32,   34,  -21,    1},
+    { -27,  -42,    6,  -23,   -4,  -23,    6,  -42,  -27},
+    { -96,  -70,  -24,  -35,  -44,  -35,  -24,  -70,  -96},
 };
 constexpr Table XQGAME_SOLDIER = {
-    { -16,  -30,  -38,  -63,  -76,  -63,  -38,  -30,  -16},
-    {  -2,  122,   75,   74,  247,   74,   75,  122,   -2},
-    {  37,  110,  109,  218,  175,  218,  109,  110,   37},
-    {  44,   67,  108,  111,  113,  111,  108,   67,   44},
-    {  22,   56,   57,  119,   75,  119,   57,   56,   22},
-    { -22,    0,    1,    0,   31,    0,    1,    0,  -22},
-    { -33,    0,  -20,    0,   36,    0,  -20,    0,  -33},
+    { -23,  -46,  -58,  -96, -114,  -96,  -58,  -46,  -23},
+    {  -6,  119,   48,   41,  238,   41,   48,  119,   -6},
+    {  33,   90,   97,  214,  156,  214,   97,   90,   33},
+    {  30,   52,  100,   98,   98,   98,  100,   52,   30},
+    {  12,   45,   53,  119,   73,  119,   53,   45,   12},
+    { -18,    0,    4,    0,   33,    0,    4,    0,  -18},
+    { -30,    0,  -16,    0,   35,    0,  -16,    0,  -30},
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
     {   0,    0,    0,    0,    0,    0,    0,    0,    0},
@@ -364,6 +364,8 @@ struct Counts {
   Pressure pressure;
 };
 
+bool Across(Side side, Point p) { return side == Side::Bottom ? RowOf(p) <= 5 : RowOf(p) >= 6; }
+
 Counts CountsOf(const Position& position, Side side) {
   const Side them = Other(side);
   Point general = -1;  // none: a setup may lack it
@@ -373,6 +375,7 @@ Counts CountsOf(const Position& position, Side side) {
   Counts counts;
   Pressure& pressure = counts.pressure;
   int chariots = 0;
+  int soldiers = 0;  // across the river
   const Point* men = position.Men(side);
   for (int i = 0, n = position.MenCount(side); i < n; ++i) {
     const Point from = men[i];
@@ -389,17 +392,22 @@ Counts CountsOf(const Position& position, Side side) {
         int between = 0;
         for (Point q = from + d; q != general; q += d) between += position.At(q) != NO_MAN;
         pressure.cannonsBehindTwo += between == 2;
+        pressure.emptyHeadCannons += between == 0;
       }
+    } else if (kind == Kind::Soldier) {
+      soldiers += Across(side, from);
+      continue;
     } else {
       continue;
     }
-    pressure.attackers += side == Side::Bottom ? RowOf(from) <= 5 : RowOf(from) >= 6;
+    pressure.attackers += Across(side, from);
   }
   const int lostAdvisors = std::max(0, 2 - position.Count(them, Kind::Advisor));
   const int lostGuards = lostAdvisors + std::max(0, 2 - position.Count(them, Kind::Elephant));
   pressure.attackersSquared = pressure.attackers * pressure.attackers;
   pressure.attackersByLostGuards = pressure.attackers * lostGuards;
   pressure.chariotsByLostAdvisors = chariots * lostAdvisors;
+  pressure.soldiersByLostAdvisors = soldiers * lostAdvisors;
   return counts;
 }
 
@@ -408,7 +416,9 @@ int Score(const Counts& c, const Weights& w) {
   return w.chariotLinePoint * c.linePoints + w.horseFreeLeg * c.freeLegs +
          w.attacker * p.attackers + w.attackerSquared * p.attackersSquared +
          w.attackerByLostGuard * p.attackersByLostGuards +
-         w.chariotByLostAdvisor * p.chariotsByLostAdvisors + w.cannonBehindTwo * p.cannonsBehindTwo;
+         w.chariotByLostAdvisor * p.chariotsByLostAdvisors +
+         w.cannonBehindTwo * p.cannonsBehindTwo + w.emptyHeadCannon * p.emptyHeadCannons +
+         w.soldierByLostAdvisor * p.soldiersByLostAdvisors;
 }
 
 }  // namespace

@@ -31,10 +31,12 @@ struct Weights {
   int attackerByLostGuard;
   int chariotByLostAdvisor;
   int cannonBehindTwo;
+  int emptyHeadCannon;
+  int soldierByLostAdvisor;
 };
-constexpr Weights KIVO_WEIGHTS = {TEMPO, CHARIOT_LINE_POINT, HORSE_FREE_LEG, 0, 0, 0, 0, 0};
-constexpr Weights XQGAME_WEIGHTS = {11, 5, 31, -88, 44, 14, 107, 21};
-constexpr Weights XIANGQI_WEIGHTS = {8, 12, 27, 0, 0, 0, 0, 0};
+constexpr Weights KIVO_WEIGHTS = {TEMPO, CHARIOT_LINE_POINT, HORSE_FREE_LEG, 0, 0, 0, 0, 0, 0, 0};
+constexpr Weights XQGAME_WEIGHTS = {10, 4, 31, -93, 46, 17, 130, 32, 90, 74};
+constexpr Weights XIANGQI_WEIGHTS = {8, 12, 27, 0, 0, 0, 0, 0, 0, 0};
 constexpr const Weights& WeightsOf(Rules rules) {
   return rules == Rules::Xiangqi  ? XIANGQI_WEIGHTS
          : rules == Rules::XqGame ? XQGAME_WEIGHTS
@@ -55,13 +57,16 @@ int MaterialOf(Rules rules, Kind kind);
 // horses and cannons across the river (attackers), their count squared, and the
 // attackers times the guards (advisors and elephants) the other side has lost; its
 // chariots times the advisors lost; its cannons on the other general's file with two
-// men between, a check once either moves away.
+// men between, a check once either moves away, and with none between, where no man
+// can step in without giving it a screen; its soldiers across times the advisors lost.
 struct Pressure {
   int attackers = 0;
   int attackersSquared = 0;
   int attackersByLostGuards = 0;
   int chariotsByLostAdvisors = 0;
   int cannonsBehindTwo = 0;
+  int emptyHeadCannons = 0;
+  int soldiersByLostAdvisors = 0;
 };
 Pressure PressureOf(const Position& position, Side side);
 

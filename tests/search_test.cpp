@@ -398,6 +398,7 @@ TEST(SearchEvaluation, ThePressureOnAGeneralIsCountedForEachSide) {
     const char* fen;
     engine::Side side;
     int attackers, squared, byLostGuards, chariotsByLostAdvisors, cannonsBehindTwo;
+    int emptyHeadCannons = 0, soldiersByLostAdvisors = 0;
   };
   const Case cases[] = {
       // A chariot across, against a bare general.
@@ -413,6 +414,13 @@ TEST(SearchEvaluation, ThePressureOnAGeneralIsCountedForEachSide) {
       {"3akab2/9/9/9/9/9/4P4/4C4/9/3AK4 w - - 0 1", engine::Side::Bottom, 0, 0, 0, 0, 0},
       // Two chariots and a cannon across, one advisor and both elephants lost.
       {"3k1a3/2R1R4/9/4c4/2C6/9/9/9/9/4K4 w - - 0 1", engine::Side::Bottom, 3, 9, 9, 2, 0},
+      // Cannons facing a general with no man between, from either side.
+      {"3akab2/9/9/9/9/9/9/4C4/9/3AK4 w - - 0 1", engine::Side::Bottom, 0, 0, 0, 0, 0, 1, 0},
+      {"4k4/4c4/9/9/9/9/9/9/9/4K4 w - - 0 1", engine::Side::Top, 0, 0, 0, 0, 0, 1, 0},
+      // Soldiers across the river against a palace short of advisors; one not across.
+      {"4k4/9/9/2P6/9/P8/9/9/9/4K4 w - - 0 1", engine::Side::Bottom, 0, 0, 0, 0, 0, 0, 2},
+      {"4k4/9/9/9/9/p8/9/9/9/3AK4 w - - 0 1", engine::Side::Top, 0, 0, 0, 0, 0, 0, 1},
+      {"4k4/9/9/9/p8/9/9/9/9/3AK4 w - - 0 1", engine::Side::Top, 0, 0, 0, 0, 0, 0, 0},
   };
   for (const engine::Rules rules : BOTH_RULES) {
     for (const Case& c : cases) {
@@ -423,6 +431,8 @@ TEST(SearchEvaluation, ThePressureOnAGeneralIsCountedForEachSide) {
       EXPECT_EQ(p.attackersByLostGuards, c.byLostGuards);
       EXPECT_EQ(p.chariotsByLostAdvisors, c.chariotsByLostAdvisors);
       EXPECT_EQ(p.cannonsBehindTwo, c.cannonsBehindTwo);
+      EXPECT_EQ(p.emptyHeadCannons, c.emptyHeadCannons);
+      EXPECT_EQ(p.soldiersByLostAdvisors, c.soldiersByLostAdvisors);
     }
   }
 }
