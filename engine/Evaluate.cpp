@@ -364,7 +364,7 @@ struct Counts {
   Pressure pressure;
 };
 
-bool Across(Side side, Point p) { return side == Side::Bottom ? RowOf(p) <= 5 : RowOf(p) >= 6; }
+bool Across(Side side, Point p) { return InHalf(Other(side), RowOf(p)); }
 
 Counts CountsOf(const Position& position, Side side) {
   const Side them = Other(side);
